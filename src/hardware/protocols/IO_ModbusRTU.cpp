@@ -134,7 +134,9 @@ void TModbusRTU::ApplyConfig() {
 
 void TModbusRTU::writeToStream(QIODevice* stream, TWriter& writer) {
     TIOInterface::writeToStream(stream, writer);
-    writer.WriteInteger(UnitId);
+    // The unit id follows the UID pin in every step of a run: no setting (a record of the
+    // settings leaves it out).
+    writer.WriteInteger(RecordingSettingsOnly() ? 0 : UnitId);
     writer.WriteInteger(StartAddress);
     writer.WriteInteger(ResponseTimeOut);
     writer.WriteInteger(int32_t{comNumber_});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/text/PinValueText.h"
 
 namespace nemrix {
@@ -33,6 +34,31 @@ std::string TTeracomSNMP::MapID(const std::string& suffix) const {
 void TTeracomSNMP::BuildOIDLists() {
     ReadOids.clear();
     WriteOids.clear();
+}
+
+void TTeracomSNMP::writeToStream(QIODevice* stream, TWriter& writer) {
+    if (!RecordingSettingsOnly()) {
+        TSNMPC::writeToStream(stream, writer);
+        return;
+    }
+    // The prefix is the one the box answered to last (a box that does not answer is asked with
+    // the other one): what a run learns, no setting. A record of the settings writes the first
+    // one asked.
+    struct TLearned {
+        TTeracomSNMP& box;
+        uint16_t prefix;
+        std::vector<uint16_t> ports;
+        ~TLearned() {
+            box.BaseAddress = prefix;
+            for (std::size_t i = 0; i < ports.size() && i < box.SubPorts.size(); ++i) box.SubPorts[i]->BaseAddress = ports[i];
+        }
+    } learned{*this, BaseAddress, {}};
+    for (auto& port : SubPorts) {
+        learned.ports.push_back(port->BaseAddress);
+        if (port->BaseAddress == BaseAddress) port->BaseAddress = kPrefix38783;
+    }
+    BaseAddress = kPrefix38783;
+    TSNMPC::writeToStream(stream, writer);
 }
 
 void TTeracomSNMP::readFromStream(QIODevice* stream, TReader& reader) {

@@ -39,6 +39,7 @@ public:
     std::string MapID(const std::string& suffix) const;
     virtual void BuildOIDLists();
 
+    void writeToStream(QIODevice* stream, TWriter& writer) override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
     void OnNoReply() override;
 };

@@ -306,10 +306,9 @@ bool DrivesThePortsLines(const std::string& name) {
 // During a run, the drivers' dialogs of the panel's configuration window: every driver's dialog
 // changed and confirmed before the run (its device and port left: the run opens them); in the run
 // every entry's dialog looked at and cancelled, changed and cancelled, looked at and cancelled.
-// Each pass goes over every entry of the window, and the window is closed after it. Kept off for
-// now: its passes do not yet see every entry's dialog, and a Modbus RTU driver's record differs after
-// the passes (a value of the run, or a setting: not yet told apart).
-TEST_F(CancelledDialogs, DISABLED_EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDuringARun) {
+// Each pass goes over every entry of the window, and the window is closed after it. What a run
+// learns (a Modbus RTU unit id from its pin, the prefix a Teracom box answers to) is no setting.
+TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDuringARun) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     TQuietMachine machine;
@@ -413,14 +412,19 @@ TEST_F(CancelledDialogs, DISABLED_EveryDriverKeepsEverySettingWhenItsDialogIsCan
             TIOBauteil* component = PasteByName(name);
             ASSERT_NE(component, nullptr) << name;
             component->MoveBy(300 + 613 * (column % 32) - component->X, 300 + 617 * (column / 32) - component->Y);
-            component->RuntimeAdjustable = true;
             placed.emplace_back(name, component);
             ++column;
         }
         walked += group.size();
+        // The drivers whose dialog comes up on this machine (a maker's library that is missing
+        // answers with a message instead).
+        std::size_t withDialog = 0;
         for (const auto& [name, component] : placed) {
             SCOPED_TRACE(name);
             Dialog(*component, TDo::Change);
+            if (!shown.empty()) ++withDialog;
+            // Its dialog's rows changed all but this one: the run's window lists it.
+            component->RuntimeAdjustable = true;
         }
         ASSERT_NO_FATAL_FAILURE(StartRunByKey());
         ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
@@ -438,7 +442,8 @@ TEST_F(CancelledDialogs, DISABLED_EveryDriverKeepsEverySettingWhenItsDialogIsCan
         EXPECT_EQ(pass(TDo::LookAndCancel, &after), "");
         EXPECT_EQ(form->RestartsByRunWindows(), restarts + 3 * expected) << "a cancelled dialog starts nothing again";
         EXPECT_TRUE(form->Run().Running());
-        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(before.size(), withDialog);
+        EXPECT_EQ(after.size(), withDialog);
         for (const auto& [entry, rows] : before) EXPECT_EQ(after[entry], rows) << entry;
         for (const auto& [name, component] : placed) {
             EXPECT_EQ(TRunWindow::Record(*component).toHex().toStdString(), confirmed[component].toHex().toStdString())
