@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 
 #include "common/ChildProcess.h"
+#include "core/model/ValueScope.h"
 #include "core/run/RunServices.h"
 #include "hardware/protocols/test_SnmpAgent.h"
 
@@ -372,6 +373,34 @@ TEST_F(TeracomTest, PulseGoesOutOnceRelayWriteMayGoAgain) {
     EXPECT_EQ(tail[1], "Set " + kPrefixOld + ".3.1.1.0=0 " + kPrefixOld + ".3.1.2.0=0");
     EXPECT_EQ(tail[2].substr(0, 3), "Get");
     rig->bench.h.Stop();
+}
+
+// The prefix a box that did not answer switches to is what the run found: the record of settings
+// (what a window of the run compares) is the same with either, the stored record keeps the one found,
+// and writing the settings leaves the driver and its ports with it.
+TEST_F(TeracomTest, TheRecordOfSettingsLeavesOutThePrefixTheRunFound) {
+    const std::vector<std::function<std::unique_ptr<TTeracomBox>()>> makers = {
+        [] { return std::make_unique<TCW100>(); }, [] { return std::make_unique<TCW110>(); },
+        [] { return std::make_unique<TCW180>(); }, [] { return std::make_unique<TCW121>(); }};
+    for (const auto& make : makers) {
+        auto box = make();
+        SCOPED_TRACE(box->Name);
+        const auto record = [&](bool settingsOnly) {
+            const TValueScope<bool> scope(RecordingSettingsOnly, SetRecordingSettingsOnly, settingsOnly);
+            return WriteRecord([&](QIODevice* s, TWriter& w) { box->writeToStream(s, w); });
+        };
+        const QByteArray settings = record(true);
+        const QByteArray stored = record(false);
+        for (int noReply = 1; noReply <= 2; ++noReply) {
+            box->OnNoReply();
+            const uint16_t found = box->BaseAddress;
+            EXPECT_EQ(record(true), settings);
+            EXPECT_EQ(record(false) == stored, noReply == 2);
+            EXPECT_EQ(box->BaseAddress, found);
+            for (const auto& port : box->SubPorts) EXPECT_EQ(port->BaseAddress, found);
+            EXPECT_EQ(box->EnterpiseID(), (found == 0 ? kPrefixOld : kPrefixNew) + ".");
+        }
+    }
 }
 
 TEST_F(TeracomTest, RecordsRoundTripAndRebuildTheObjectsFromTheStoredPrefix) {
