@@ -154,6 +154,8 @@ TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnE
     TKitBrowseEdit* field = nullptr;
     const auto macroRoad = [&](bool exists) {
         return [&, exists]() -> std::pair<QString, QString> {
+            // The user goes on once the main window is back in front.
+            EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }));
             if (field == nullptr) {
                 if (!test::ChooseInPaletteMenu(*form, "Makros1")) return {};
                 field = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
@@ -189,7 +191,8 @@ TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnE
          [&] { return BrowseFromPackaging(TTarget::TypedBelowAMissingFolder, missing); },
          [&](const QString&) { return elsewhere.path(); }, intoTheFolderName},
         {"the macro folder field's button, the macro folder", macroRoad(true),
-         [](const QString& before) { return WithoutSlash(before); }, [](const QString& chosen, const QString&) { return chosen; }},
+         [](const QString& before) { return WithoutSlash(before); },
+         [](const QString&, const QString& before) { return before; }},
         {"the macro folder field's button, a typed folder that is not there", macroRoad(false),
          [&](const QString&) { return elsewhere.path(); }, [](const QString& chosen, const QString&) { return chosen; }},
     };
@@ -207,8 +210,8 @@ TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnE
             EXPECT_TRUE(met.inViewAtStart);
             EXPECT_TRUE(met.closed);
             const QString chosen = road.chosen(before);
-            EXPECT_EQ(met.chosenAtStart, chosen);
-            EXPECT_EQ(after, end == TEnd::ClickAndOk ? road.taken(chosen, before) : before);
+            EXPECT_EQ(met.chosenAtStart.toStdString(), chosen.toStdString());
+            EXPECT_EQ(after.toStdString(), (end == TEnd::ClickAndOk ? road.taken(chosen, before) : before).toStdString());
         }
     }
 }
