@@ -89,6 +89,17 @@ QString WithoutSlash(QString folder) {
     return folder;
 }
 
+// A text put into a field as the user puts it there: a click into the field, its text selected
+// and the text pasted.
+void PasteInto(QWidget* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(8, field->height() / 2));
+    EXPECT_TRUE(field->hasFocus());
+    QApplication::clipboard()->setText(text);
+    if (QApplication::focusWidget() == nullptr) return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+}
+
 // How the packaging dialog's target folder is before the user clicks its "...".
 enum class TTarget { Existing, New, TypedBelowAMissingFolder };
 
@@ -116,11 +127,7 @@ protected:
                     // kept.
                     const QString typed = missing + QLatin1Char('/') + QDir(WithoutSlash(path->text())).dirName() +
                                           QLatin1Char('/');
-                    QTest::mouseClick(path, Qt::LeftButton, Qt::NoModifier, QPoint(8, path->height() / 2));
-                    EXPECT_TRUE(path->hasFocus());
-                    QApplication::clipboard()->setText(typed);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                    PasteInto(path, typed);
                     EXPECT_EQ(path->text(), typed);
                 }
                 before = path->text();
@@ -164,11 +171,7 @@ TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnE
             if (!exists) {
                 // The user puts a folder that is not there into the field: clicks into it, selects
                 // its text and pastes the folder's name.
-                QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(8, field->height() / 2));
-                EXPECT_TRUE(field->hasFocus());
-                QApplication::clipboard()->setText(missing);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                PasteInto(field, missing);
                 EXPECT_EQ(field->Path(), missing);
             } else {
                 EXPECT_TRUE(QFileInfo(field->Path()).isDir()) << field->Path().toStdString();
