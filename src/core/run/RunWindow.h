@@ -10,7 +10,8 @@
 // run gave it and applies just what its new settings mean (core/model/RunSettingsChange.h) as its
 // dialog closes, since the run steps it with them while the window stays open. A
 // component whose dialog reaches its device itself (SetDialogUsesDeviceHook) is stopped before
-// that dialog and started again with the others.
+// that dialog and started again with the others. A run that ended while the window was open has
+// stopped every component: a setting changed afterwards is only stored, and nothing starts again.
 #include <QByteArray>
 #include <exception>
 #include <functional>
@@ -64,6 +65,9 @@ public:
 
 private:
     void Note(TIOBauteil& component);
+    // The run the window opened in goes on: a run that ended meanwhile (a simulation stop while a
+    // dialog was open) has stopped every component, and a setting confirmed after it is only stored.
+    bool RunOn() const;
 
     TPlatine& root_;
     std::unordered_map<TIOBauteil*, QByteArray> hardware_;  // the drivers' records as the window opened
