@@ -50,7 +50,7 @@ inline const std::map<std::string, const char*>& DialogDefaults() {
         {"nemrix::TprTextDlg", "Beschriftung fertigstellen"},
         {"nemrix::TPreviewDlg", "Drucken"},
         {"nemrix::TWochenUhr_Dlg", "OK"},
-        {"nemrix::TKommentarDlg", "OK"},
+        {"QDialog#KommentarDlg", "OK"},
         {"QDialog#Compiler", "Compilieren"},
         {"nemrix::TOutsideActionsDialog", "Nicht erlauben"},
         // Without one.
@@ -77,7 +77,7 @@ inline const std::map<std::string, const char*>& DialogDefaults() {
 // them presses the dialog's default button (or nothing), never the control again.
 inline const std::map<std::string, std::set<std::string>>& ToolLikeControls() {
     static const std::map<std::string, std::set<std::string>> controls = {
-        {"nemrix::TKommentarDlg", {"defaultBtn", "FontBtn"}},
+        {"QDialog#KommentarDlg", {"defaultBtn", "FontBtn"}},
         {"nemrix::TPreviewDlg", {"TextBtn"}},
         {"nemrix::TDefault_Dlg", {"PinBtn", "BOLD", "ITALIC", "STRIKE", "UNDER", "Ctrl", "Alt", "Shift"}},
         {"QDialog#SchalterDlg",

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -35,6 +37,7 @@
 #include "core/ui/MainWindowTestState.h"
 #include "core/ui/ReturnProbe.h"
 #include "frontpanel/elements/BT_Poti_analog.h"
+#include "frontpanel/elements/ui/DLG_Projektor.h"
 #include "frontpanel/instruments/ui/KommentarDlg.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "hardware/framework/Io_ports.h"
@@ -140,6 +143,12 @@ TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) 
     test::ScopedErrorReports errors;
     test::ScopedLanguage german(0);
     test::TReturnProbe probe;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("slide.bmp"));
+    QImage slide(8, 8, QImage::Format_RGB32);
+    slide.fill(Qt::blue);
+    ASSERT_TRUE(slide.save(picture));
     {
         TProbingCloser closer(probe);
         // The dialogs the shared dialog's rows open ("..." of the format, sync, frame and dialog
@@ -151,6 +160,14 @@ TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) 
                 auto* kind = dialog.findChild<QComboBox*>(QStringLiteral("TypCombo"));
                 if (kind == nullptr || kind->currentIndex() + 1 >= kind->count()) return false;
                 kind->setCurrentIndex(kind->currentIndex() + 1);
+                return true;
+            }
+            // The projector's tray with pictures in it, the middle one selected: its buttons act.
+            if (auto* tray = dynamic_cast<TProjektor_Dlg*>(&dialog); tray != nullptr && tray->List.size() < 3) {
+                TProjektor_Dlg::OpenFileHook() = [&] { return picture; };
+                while (tray->List.size() < 3) QTest::mouseClick(tray->AddBtn, Qt::LeftButton);
+                TProjektor_Dlg::OpenFileHook() = nullptr;
+                tray->SelectRow(2);
                 return true;
             }
             if (dialog.metaObject()->className() != std::string("nemrix::TDefault_Dlg")) return false;
@@ -189,7 +206,7 @@ TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) 
         EXPECT_EQ(probe.probed.count(std::string("nemrix::TDefault_Dlg / ") + kind), 1u) << kind;
     }
     // Every tool-like control of these dialogs was clicked and tabbed past.
-    ExpectToolLikeControlsWalked(probe, {"nemrix::TKommentarDlg", "nemrix::TDefault_Dlg", "QDialog#SchalterDlg",
+    ExpectToolLikeControlsWalked(probe, {"QDialog#KommentarDlg", "nemrix::TDefault_Dlg", "QDialog#SchalterDlg",
                                          "QDialog#Projektor_Dlg"});
 }
 

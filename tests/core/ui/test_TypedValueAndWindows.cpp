@@ -58,14 +58,19 @@ TEST_F(TypedValueAndWindows, AKeyThatOpensAWindowKeepsTheTypedValueShownAndForTh
     form->Projects().Project().Window.AutoSave = true;
     panel->Options.AutoSave = true;
 
+    // Each window that opens is closed once it is the active one, as the user closes it.
     std::vector<QString> opened;
     handler = [&](QWidget* modal) {
+        if (!modal->isActiveWindow()) {
+            QApplication::setActiveWindow(modal);
+            return true;
+        }
         opened.push_back(modal->windowTitle());
         modal->close();
         return true;
     };
     const auto numberOut = [&] { return double(numberComponent->Outputs.at(0)->Value); };
-    const auto textOut = [&] { return textComponent->Outputs.at(0)->Text; };
+    const auto textOut = [&] { return textComponent->Outputs.at(0)->Text.str(); };
     const auto trimmed = [](const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); };
 
     const struct {

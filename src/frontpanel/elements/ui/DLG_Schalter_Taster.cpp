@@ -106,6 +106,7 @@ void TSchalterDlg::BuildControls() {
     auto* gbRep = new QGroupBox(L("Darstellung", "Representation", "Repr\xE9sentation"), this);
     auto* repLayout = new QVBoxLayout(gbRep);
     TypCombo = new QComboBox(gbRep);
+    TypCombo->setObjectName(QStringLiteral("TypCombo"));
     FillCombo(TypCombo, RepresentationTexts());
     repLayout->addWidget(TypCombo);
     head->addWidget(gbRep, 2);
