@@ -67,7 +67,6 @@ TSList::TSList(QWidget* parent) : QWidget(parent, Qt::Window) {
     for (QToolButton* b : {SB_Load, SB_Save, SB_Print}) {
         b->setFixedSize(32, 32);
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
     }
     CB_Makros = new QCheckBox(QStringLiteral("Makros aufschlüsseln"), panel1);
     CB_Gruppen = new QCheckBox(QStringLiteral("Gruppenüberschriften"), panel1);

@@ -238,7 +238,6 @@ void TForm1::CreateToolButtons(QWidget* toolBar) {
         b->setIcon(ToolGlyphIcon(glyph));
         b->setIconSize(QSize(20, 20));
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);  // a tool button: the keys stay where they are
         b->setCheckable(checkable);
         connect(b, &QToolButton::clicked, this, [handler = std::move(handler)] { handler(); });
         layout->InsertWidget(position++, b);

@@ -165,7 +165,6 @@ TYT_Control::TYT_Control(QWidget* parent) : QWidget(parent) {
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(def.name));
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);  // the tool bar's buttons take no focus
         b->setGeometry(x, y, kButton, kButton);
         b->setProperty("tag", def.tag);
         b->setToolTip(FromCp1252(def.hint));
@@ -249,7 +248,6 @@ TFPGraf::TFPGraf(QWidget* parent) : TFP_Element(parent), sampleInterval_(Round48
     ToggleButton = new QToolButton(Chart);
     ToggleButton->setObjectName(QStringLiteral("ToggleButton"));
     ToggleButton->setAutoRaise(true);
-    ToggleButton->setFocusPolicy(Qt::NoFocus);
     ToggleButton->setIconSize(QSize(11, 11));
     QObject::connect(ToggleButton, &QToolButton::clicked, this,
                      [this] { SetBedienteilSichtbar(!BedienteilSichtbar()); });

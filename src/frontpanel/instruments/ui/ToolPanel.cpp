@@ -58,7 +58,6 @@ QToolButton* FlatButton(QWidget* parent, const char* name, const QIcon& icon) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);  // a tool button: neither a click nor Tab takes the focus
     b->setIcon(icon);
     b->setIconSize(QSize(16, 16));
     b->resize(kButton, kButton);
