@@ -27,7 +27,8 @@ class TPlatine;
 // (Netze.cpp, beside the preparation, whose pieces it takes): its driver's wait steps the circuit,
 // its PrepareRun, its driver's SimPrepare (what the driver works out from its settings), a DDE
 // client's link through the circuit's conversations, its SimStart. The nets stay as the run's
-// start resolved them.
+// start resolved them, but for a component whose pins changed: the run resolves them again as the
+// pins change (PrepareSimulation, Netze.h).
 void PrepareAndStartComponent(TIOBauteil& component);
 // One component of a running circuit whose settings changed: a driver or a DDE client stopped,
 // prepared and started again as above, any other one told (TRunSettingsChange) and left running;
