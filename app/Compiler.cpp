@@ -106,6 +106,7 @@ TCompiler::TCompiler(TProjectPackager& packager, QWidget* parent) : QDialog(pare
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("..."));
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);  // a tool button: Return still compiles
     pathRow->addWidget(CompilePath, 1);
     pathRow->addWidget(SpeedButton1);
     layout->addLayout(pathRow);

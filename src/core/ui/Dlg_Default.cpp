@@ -165,6 +165,7 @@ TDefault_Dlg::TDefault_Dlg(TPropDialog& model, QWidget* parent) : QDialog(parent
     PinBtn->setGeometry(5, 19, 24, 24);
     PinBtn->setText(QStringLiteral("\u2261"));
     PinBtn->setAutoRaise(true);
+    PinBtn->setFocusPolicy(Qt::NoFocus);  // a tool button: Return still presses OK
     PinBtn->setToolTip(FromCp1252("Anschl\xFCsse..."));
     PinBtn->setVisible(model.PinBtnVisible);
     PinBtn->setEnabled(model.PinBtnEnabled);

@@ -144,9 +144,12 @@ public:
         for (int i = 0; i < 4; ++i) {
             auto* b = row.Add(new QToolButton, 4 + i * (TFontStylePropEditor::kButtonWidth + 1), 2,
                               TFontStylePropEditor::kButtonWidth, 20);
+            b->setObjectName(QString::fromLatin1(kTexts[i]));
             b->setText(QString::fromLatin1(kTexts[i]));
             b->setCheckable(true);
             b->setAutoRaise(true);
+            // Flat toggles: neither a click nor Tab takes the focus, so that Return presses OK.
+            b->setFocusPolicy(Qt::NoFocus);
             QObject::connect(b, &QToolButton::toggled, &row, [&e, &row, i](bool on) {
                 if (!row.Refreshing()) e.SetDown(i, on);
             });
@@ -173,9 +176,11 @@ public:
         static const char* const kTexts[3] = {"Ctrl", "Alt", "Shift"};
         for (int i = 0; i < 3; ++i) {
             auto* b = row.Add(new QToolButton, 64 + 1 + i * 26, 2, 25, 20);
+            b->setObjectName(QString::fromLatin1(kTexts[i]));
             b->setText(QString::fromLatin1(kTexts[i]));
             b->setCheckable(true);
             b->setAutoRaise(true);
+            b->setFocusPolicy(Qt::NoFocus);  // a flat toggle, as the style row's
             QObject::connect(b, &QToolButton::toggled, &row, [&e, &row, i](bool on) {
                 if (row.Refreshing()) return;
                 if (i == 0) e.SetCtrl(on);

@@ -110,6 +110,8 @@ TPreviewDlg::TPreviewDlg(QWidget* owner, QPrinter& printer) : QDialog(owner), pr
     TextBtn = new QPushButton(this);
     TextBtn->setObjectName(QStringLiteral("TextBtn"));
     TextBtn->setFlat(true);
+    // A tool button: after the labels' dialog Return prints, as before it.
+    TextBtn->setFocusPolicy(Qt::NoFocus);
     side->addWidget(TextBtn);
     CB_SW = new QCheckBox(this);
     CB_SW->setObjectName(QStringLiteral("CB_SW"));

@@ -1,12 +1,19 @@
 // Return in every dialog, with the focus in each kind of control: it presses the button the dialog
 // makes its default, none where it has none; a focused push button presses itself and a
-// multi-line text takes it. Walked over the dialogs of every registered component, element and
-// driver (the shared property dialog with each kind of row among them, and the dialogs its rows
-// and its pin button open) and over the windows of the menus; and the configuration tree as the user meets it: a node clicked, Return, nothing happens.
+// multi-line text takes it. Each button clicked first, then Return: the same, and a control that
+// stands for a tool button, a colour swatch or a flat toggle neither keeps the focus from its click
+// nor is reached by Tab, so Return never presses it again. Walked over the dialogs of every
+// registered component, element and driver (the shared property dialog with each kind of row among
+// them, and the dialogs its rows and its pin button open, the switch dialog in each of its
+// representations, a recorder's note) and over the windows of the menus; and the configuration
+// tree as the user meets it: a node clicked, Return, nothing happens.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +37,8 @@
 #include "core/ui/MainWindowTestState.h"
 #include "core/ui/ReturnProbe.h"
 #include "frontpanel/elements/BT_Poti_analog.h"
+#include "frontpanel/elements/ui/DLG_Projektor.h"
+#include "frontpanel/instruments/ui/KommentarDlg.h"
 #include "frontpanel/ui/FP_Element.h"
 #include "hardware/framework/Io_ports.h"
 #include "uikit/KitStartup.h"
@@ -113,6 +122,17 @@ private:
     QTimer timer_;
 };
 
+void ExpectToolLikeControlsWalked(const test::TReturnProbe& probe, std::initializer_list<const char*> dialogs) {
+    for (const char* dialog : dialogs) {
+        const auto entry = test::ToolLikeControls().find(dialog);
+        ASSERT_NE(entry, test::ToolLikeControls().end()) << dialog;
+        for (const std::string& control : entry->second) {
+            EXPECT_EQ(probe.probed.count(entry->first + " / click " + control), 1u) << entry->first << " " << control;
+            EXPECT_EQ(probe.tabbed.count(entry->first + " / " + control), 1u) << entry->first << " " << control;
+        }
+    }
+}
+
 TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) {
     RegisterAllClasses();
     const std::vector<std::string> names = PlacedClassNames();
@@ -123,12 +143,33 @@ TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) 
     test::ScopedErrorReports errors;
     test::ScopedLanguage german(0);
     test::TReturnProbe probe;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("slide.bmp"));
+    QImage slide(8, 8, QImage::Format_RGB32);
+    slide.fill(Qt::blue);
+    ASSERT_TRUE(slide.save(picture));
     {
         TProbingCloser closer(probe);
         // The dialogs the shared dialog's rows open ("..." of the format, sync, frame and dialog
         // rows, the pin button of a driver), each button clicked once each time the dialog shows.
         std::set<QWidget*> clicked;
         closer.next = [&](QDialog& dialog) {
+            // The switch dialog shows the controls of each of its representations in turn.
+            if (dialog.objectName() == QLatin1String("SchalterDlg")) {
+                auto* kind = dialog.findChild<QComboBox*>(QStringLiteral("TypCombo"));
+                if (kind == nullptr || kind->currentIndex() + 1 >= kind->count()) return false;
+                kind->setCurrentIndex(kind->currentIndex() + 1);
+                return true;
+            }
+            // The projector's tray with pictures in it, the middle one selected: its buttons act.
+            if (auto* tray = dynamic_cast<TProjektor_Dlg*>(&dialog); tray != nullptr && tray->List.size() < 3) {
+                TProjektor_Dlg::OpenFileHook() = [&] { return picture; };
+                while (tray->List.size() < 3) QTest::mouseClick(tray->AddBtn, Qt::LeftButton);
+                TProjektor_Dlg::OpenFileHook() = nullptr;
+                tray->SelectRow(2);
+                return true;
+            }
             if (dialog.metaObject()->className() != std::string("nemrix::TDefault_Dlg")) return false;
             for (QToolButton* button : dialog.findChildren<QToolButton*>()) {
                 if (!button->isVisible() || !button->isEnabled() || clicked.count(button) != 0) continue;
@@ -145,6 +186,11 @@ TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) 
             SCOPED_TRACE(name);
             EditObjectOf(name);
         }
+        // A recorder's note, edited.
+        TKommentarDlg note;
+        QFont font = note.font();
+        note.LabelFont = &font;
+        note.Execute();
     }
     state.Restore();
     EXPECT_EQ(probe.wrong, std::vector<std::string>{});
@@ -159,6 +205,9 @@ TEST(DialogReturn, ReturnInTheDialogOfEveryObjectPressesItsDefaultButtonOrNone) 
     for (const char* kind : {"QLineEdit", "QComboBox", "QCheckBox", "QPushButton"}) {
         EXPECT_EQ(probe.probed.count(std::string("nemrix::TDefault_Dlg / ") + kind), 1u) << kind;
     }
+    // Every tool-like control of these dialogs was clicked and tabbed past.
+    ExpectToolLikeControlsWalked(probe, {"QDialog#KommentarDlg", "nemrix::TDefault_Dlg", "QDialog#SchalterDlg",
+                                         "QDialog#Projektor_Dlg"});
 }
 
 class DialogReturnFromMenus : public test::MainFormTest {};
@@ -233,6 +282,7 @@ TEST_F(DialogReturnFromMenus, ReturnInEveryWindowOfTheMenusPressesItsDefaultButt
         EXPECT_EQ(probe.dialogs.count(dialog), 1u) << dialog;
     }
     EXPECT_EQ(probe.probed.count("nemrix::TObjektliste / QTreeWidget"), 1u);
+    ExpectToolLikeControlsWalked(probe, {"nemrix::TPreviewDlg", "QDialog#Compiler"});
 }
 
 // Ctrl+I, a click on a node of the configuration tree, Return: the window stays open and no

@@ -2,11 +2,14 @@
 // the circuit harness and on a board, their web forms, dialogs, settings and records.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "common/CircuitHarness.h"
@@ -497,6 +500,81 @@ TEST_F(InputFieldTest, AFocusThatGoesNowhereAndComesBackTakesNothingOver) {
         const test::TMenuField field{element->metaObject()->className(), &edit, [&edit] { return edit.GetText(); },
                                      [&taken] { return taken; }};
         ASSERT_NO_FATAL_FAILURE(test::WalkFocusNowhere(field, *next));
+    }
+}
+
+// After a take-over only a key that edits the text starts a new number: a typed character, Backspace,
+// Del or a paste clear the field first; a function key, a hotkey, a modifier alone, the caret's keys
+// and copy leave the value shown (and the next typed key still starts a new number). The text input
+// keeps its text for further editing after every key.
+TEST_F(InputFieldTest, OnlyAKeyThatEditsTheTextStartsANewNumberAfterATakeOver) {
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* numberAfter;  // the numeric field's text after the key ("" cleared)
+    } keys[] = {
+        {"7", Qt::Key_7, Qt::NoModifier, "7"},
+        {"x", Qt::Key_X, Qt::NoModifier, "x"},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, ""},
+        {"Del", Qt::Key_Delete, Qt::NoModifier, ""},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, "9"},
+        {"Shift+Ins", Qt::Key_Insert, Qt::ShiftModifier, "9"},
+        {"F2", Qt::Key_F2, Qt::NoModifier, nullptr},
+        {"F5", Qt::Key_F5, Qt::NoModifier, nullptr},
+        {"F7", Qt::Key_F7, Qt::NoModifier, nullptr},
+        {"F8", Qt::Key_F8, Qt::NoModifier, nullptr},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, nullptr},
+        {"Alt+F3", Qt::Key_F3, Qt::AltModifier, nullptr},
+        {"Shift", Qt::Key_Shift, Qt::ShiftModifier, nullptr},
+        {"Ctrl", Qt::Key_Control, Qt::ControlModifier, nullptr},
+        {"Alt", Qt::Key_Alt, Qt::AltModifier, nullptr},
+        {"Left", Qt::Key_Left, Qt::NoModifier, nullptr},
+        {"Home", Qt::Key_Home, Qt::NoModifier, nullptr},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, nullptr},
+    };
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        QWidget window;
+        window.resize(400, 80);
+        auto* number = new TNumEingabe();
+        number->setParent(&window);
+        number->setGeometry(10, 10, 150, 24);
+        auto* text = new TFP_Str_Edit();
+        text->setParent(&window);
+        text->setGeometry(200, 10, 150, 24);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &window; }));
+        for (TEditFieldElement* field : std::initializer_list<TEditFieldElement*>{number, text}) {
+            SCOPED_TRACE(field == number ? "numeric input" : "text input");
+            TKitEdit& edit = field->Edit();
+            QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, edit.rect().center());
+            ASSERT_EQ(QApplication::focusWidget(), &edit);
+            QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&edit, QStringLiteral("42"));
+            QTest::keyClick(&edit, Qt::Key_Return);
+            const std::string shown = field->EditText();
+            EXPECT_EQ(shown, field == number ? LocalizeDecimalSeparator(" 42") : "42");
+            QTest::keyClick(&edit, static_cast<Qt::Key>(k.key), k.modifiers);
+            if (field == number && k.numberAfter != nullptr) {
+                EXPECT_EQ(field->EditText(), k.numberAfter);
+                continue;
+            }
+            if (field == number) {
+                EXPECT_EQ(field->EditText(), shown);
+                // The next typed character still starts a new number.
+                QTest::keyClick(&edit, Qt::Key_5);
+                EXPECT_EQ(field->EditText(), "5");
+            } else {
+                // The text stays for further editing: what the key edits, it edits in the text.
+                EXPECT_NE(field->EditText(), "");
+                if (k.numberAfter == nullptr) {
+                    EXPECT_EQ(field->EditText(), shown);
+                }
+            }
+        }
     }
 }
 

@@ -98,6 +98,12 @@ TProjektor_Dlg::TProjektor_Dlg(QWidget* parent) : QDialog(parent) {
     UpBtn->setGeometry(8, 214, 90, 24);
     DownBtn = new QPushButton(QStringLiteral("Bild nach unten"), GB_Tray);
     DownBtn->setGeometry(102, 214, 90, 24);
+    // The tray's tool buttons take no focus: Return after one of them presses it no second time.
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    DelBtn->setObjectName(QStringLiteral("DelBtn"));
+    UpBtn->setObjectName(QStringLiteral("UpBtn"));
+    DownBtn->setObjectName(QStringLiteral("DownBtn"));
+    for (QPushButton* b : {AddBtn, DelBtn, UpBtn, DownBtn}) b->setFocusPolicy(Qt::NoFocus);
 
     GB_Preview = new QGroupBox(QStringLiteral("Vorschau"), this);
     GB_Preview->setGeometry(216, 4, 221, 176);

@@ -106,6 +106,7 @@ void TSchalterDlg::BuildControls() {
     auto* gbRep = new QGroupBox(L("Darstellung", "Representation", "Repr\xE9sentation"), this);
     auto* repLayout = new QVBoxLayout(gbRep);
     TypCombo = new QComboBox(gbRep);
+    TypCombo->setObjectName(QStringLiteral("TypCombo"));
     FillCombo(TypCombo, RepresentationTexts());
     repLayout->addWidget(TypCombo);
     head->addWidget(gbRep, 2);
@@ -165,8 +166,10 @@ void TSchalterDlg::BuildControls() {
         const char* letters[4] = {"B", "I", "U", "S"};
         for (int i = 0; i < 4; ++i) {
             StyleButtons[i] = new QToolButton(gbText);
+            StyleButtons[i]->setObjectName(QStringLiteral("StyleBtn") + QLatin1String(letters[i]));
             StyleButtons[i]->setText(QLatin1String(letters[i]));
             StyleButtons[i]->setCheckable(true);
+            StyleButtons[i]->setFocusPolicy(Qt::NoFocus);  // a toggle of the tool kind
             g->addWidget(StyleButtons[i], 2, i);
             connect(StyleButtons[i], &QToolButton::toggled, this, [this, i](bool down) {
                 QFont f = PreviewButton->font();
@@ -222,7 +225,12 @@ void TSchalterDlg::BuildControls() {
             f.setPixelSize(-PointsToHeight(size));
             PreviewButton->setFont(f);
         };
+        BeginSwatch->setObjectName(QStringLiteral("BeginSwatch"));
+        EndSwatch->setObjectName(QStringLiteral("EndSwatch"));
+        FontSwatch->setObjectName(QStringLiteral("FontSwatch"));
         for (QPushButton* swatch : {BeginSwatch, EndSwatch, FontSwatch}) {
+            // A swatch takes no focus: after the colour dialog Return presses OK.
+            swatch->setFocusPolicy(Qt::NoFocus);
             connect(swatch, &QPushButton::clicked, this, [this, swatch] { PickSwatch(swatch); });
         }
     }
@@ -307,6 +315,8 @@ void TSchalterDlg::BuildControls() {
         PreviewLamp->setMinimumSize(95, 61);
         hp->addWidget(PreviewLamp);
         h->addWidget(gbPrev);
+        LampSwatch->setObjectName(QStringLiteral("LampSwatch"));
+        LampSwatch->setFocusPolicy(Qt::NoFocus);
         connect(LampSwatch, &QPushButton::clicked, this, [this] { PickSwatch(LampSwatch); });
         connect(CB_Form, &QComboBox::currentIndexChanged, this, [this](int i) {
             static constexpr TIALedClass kClasses[6] = {TIALedClass::ialcRect,     TIALedClass::ialcRound,

@@ -42,6 +42,21 @@ QImage ReturnGlyph() {
     return image;
 }
 
+// Keys that change the text of the edit without typing a character: Backspace, Del and a paste.
+// Keys that change nothing in it (the function keys, a hotkey of the panel, a modifier alone, the
+// caret's keys, copy) leave a value just taken over as it is shown.
+bool DeletesOrPastes(int key, Qt::KeyboardModifiers modifiers) {
+    const bool shift = modifiers & Qt::ShiftModifier;
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (key) {
+        case Qt::Key_Backspace: return true;
+        case Qt::Key_Delete: return !shift;  // Shift+Del cuts
+        case Qt::Key_Insert: return shift;
+        case Qt::Key_V: return (modifiers & Qt::ControlModifier) != 0;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 // =============================================================================== the frame
@@ -61,14 +76,17 @@ TEditFieldElement::TEditFieldElement() {
     button_->ButtonLayout()->SetAlignText2Glyph(TKitTextArrange::taBottom);
     button_->OnClick = [this](QObject*) { Apply(); };
     edit_->OnChange = [this](QObject*) { MarkEdited(); };
-    edit_->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers) {
+    edit_->OnKeyDown = [this](QObject*, int& key, Qt::KeyboardModifiers modifiers) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Apply();
             key = 0;
             return;
         }
-        if (clearOnNextKey_ && ClearsOnKey()) edit_->SetText(QString());
-        clearOnNextKey_ = false;
+        if (DeletesOrPastes(key, modifiers)) StartNewText();
+    };
+    // A typed character (from the keyboard or an input method) starts a new text as well.
+    edit_->OnKeyPress = [this](QObject*, QChar& key) {
+        if (key.unicode() >= 32) StartNewText();
     };
     edit_->OnAfterEnter = [this](QObject*) { edit_->SetSel(-1, 0); };
     edit_->OnAfterExit = [this](QObject*) { Apply(); };
@@ -76,6 +94,11 @@ TEditFieldElement::TEditFieldElement() {
     edit_->OnDblClick = [this](QObject*) { RunTimeEdit(); };
     for (int i = 0; i < kHotkeyCount; ++i) Hotkeys.push_back(std::make_unique<THotkey>());
     RestoreColours();
+}
+
+void TEditFieldElement::StartNewText() {
+    if (clearOnNextKey_ && ClearsOnKey()) edit_->SetText(QString());
+    clearOnNextKey_ = false;
 }
 
 std::string TEditFieldElement::EditText() const { return ToCp1252(edit_->GetText()); }

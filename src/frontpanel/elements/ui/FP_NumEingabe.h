@@ -48,7 +48,8 @@ protected:
     void RestoreColours();
     void FireSetWert();
     void SetClearOnNextKey(bool on) { clearOnNextKey_ = on; }
-    // Keys other than Enter clear the text first when the flag is set.
+    // A key that edits the text (a typed character, Backspace, Del, a paste) clears it first when
+    // the flag is set.
     virtual bool ClearsOnKey() const { return true; }
     void FitFont();
     void resizeEvent(QResizeEvent* event) override;
@@ -56,6 +57,9 @@ protected:
     uint32_t textColor_ = 0xFFFF00;
 
 private:
+    // What a key that edits the text does first: clears it where the flag says so, and the flag.
+    void StartNewText();
+
     bool clearOnNextKey_ = true;
     TKitEdit* edit_;
     TKitSpeedButton* button_;

@@ -60,10 +60,15 @@ TKommentarDlg::TKommentarDlg(QWidget* parent) : QDialog(parent) {
     Label4->setGeometry(8, 68, 40, 16);
     KommentarEdit = new QLineEdit(this);
     KommentarEdit->setGeometry(50, 66, 258, 21);
+    // Two tool buttons: a click leaves the focus where it was, so that Return still presses OK.
     defaultBtn = new QPushButton(this);
+    defaultBtn->setObjectName(QStringLiteral("defaultBtn"));
     defaultBtn->setGeometry(50, 94, 126, 23);
+    defaultBtn->setFocusPolicy(Qt::NoFocus);
     FontBtn = new QPushButton(this);
+    FontBtn->setObjectName(QStringLiteral("FontBtn"));
     FontBtn->setGeometry(182, 94, 126, 23);
+    FontBtn->setFocusPolicy(Qt::NoFocus);
     BitBtn1 = new QPushButton(this);
     BitBtn1->setGeometry(8, 158, 140, 25);
     Button1 = new QPushButton(Q("&OK"), this);
