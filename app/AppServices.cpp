@@ -102,7 +102,7 @@ constexpr char kMessageCaption[] = "Tessoran";
 
 QWidget* MessageParent() {
     QWidget* parent = ActiveDialogParent();
-    if (parent != nullptr && parent->x() < -1000) parent = nullptr;  // the hidden main window of a packaged project
+    if (parent != nullptr && !parent->isVisible()) parent = nullptr;  // the main window of a packaged project, never shown
     return parent;
 }
 
@@ -518,6 +518,7 @@ TMainServices MainServices() {
         WithWindow([](TFrontplatte& w) { w.show(); });
         bringToFront();
     };
+    panel.Window = []() -> QWidget* { return FrontPanelWindow().data(); };
     panel.BringToFront = bringToFront;
     panel.Reveal = [bringToFront] {
         WithWindow([](TFrontplatte& w) {

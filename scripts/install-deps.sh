@@ -5,7 +5,9 @@
 # quick widget that makes its window) brings Chromium: about 440 MB with what it pulls in. Qt
 # Multimedia plays through GStreamer, which needs the base and good plugins (without them creating a
 # player crashes). snmpd is the SNMP agent the tests start as a box;
-# poppler-utils' pdftotext reads the text back out of the printouts' PDF files.
+# poppler-utils' pdftotext reads the text back out of the printouts' PDF files. The packaged
+# program's window is looked at on Xvfb's virtual display, under icewm's window manager, through
+# libxcb.
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache lld pkg-config git
@@ -14,7 +16,7 @@ PKGS=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libhidapi-dev librtmidi-dev libsnmp-dev libcurl4-openssl-dev python3-pyftpdlib libftdi1-dev libusb-1.0-0-dev
-  fonts-dejavu-core fonts-liberation2 xvfb
+  fonts-dejavu-core fonts-liberation2 xvfb icewm libxcb1-dev
   python3 python3-pymodbus python3-serial-asyncio python3-aiosmtpd openssl snmpd poppler-utils
   chromium
   clang libclang-rt-dev

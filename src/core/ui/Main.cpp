@@ -26,6 +26,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTabBar>
@@ -34,6 +35,7 @@
 #include <optional>
 #include <limits>
 #include <exception>
+#include <functional>
 
 #include "core/board/BT_Makro.h"
 #include "core/board/BT_Textlabel.h"
@@ -169,6 +171,53 @@ bool MainWidgetKeepsKey(const QWidget* widget, const QKeyEvent& key) {
 
 // =============================================================================== hooks
 
+namespace {
+
+// Calls `then` once `window` is on the screen (exposed by the window system), from the event loop;
+// where the window system does not expose it (a window put on another workspace), once the wait
+// is over.
+class TWhenOnScreen : public QObject {
+public:
+    static constexpr int kLongestWaitMs = 3000;
+
+    TWhenOnScreen(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then)) {
+        if (QWindow* native = window.windowHandle(); native != nullptr && native->isExposed()) {
+            Fire();
+            return;
+        }
+        window.installEventFilter(this);
+        if (QWindow* native = window.windowHandle()) native->installEventFilter(this);
+        QTimer::singleShot(kLongestWaitMs, this, [this] { Fire(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose) {
+            auto* native = qobject_cast<QWindow*>(watched);
+            if (native != nullptr && native->isExposed()) Fire();
+        } else if (event->type() == QEvent::WinIdChange && watched == parent()) {
+            // A new native window (a new frame): the wait goes on with it.
+            if (QWindow* native = static_cast<QWidget*>(parent())->windowHandle()) native->installEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    void Fire() {
+        if (fired_) return;
+        fired_ = true;
+        // Not inside the window system's event: the run's start lets messages through.
+        QTimer::singleShot(0, parent(), [then = std::move(then_)] { then(); });
+        deleteLater();
+    }
+
+    std::function<void()> then_;
+    bool fired_ = false;
+};
+
+void WhenOnScreen(QWidget& window, std::function<void()> then) { new TWhenOnScreen(window, std::move(then)); }
+
+}  // namespace
+
 // What a board asks of the main window.
 class TForm1::TBoardHooksImpl : public TPanelBoardHooks {
 public:
@@ -217,10 +266,32 @@ public:
         if (auto* bar = form_.progress_->findChild<QProgressBar*>()) bar->setValue(percent);
     }
     void ProgressShow() override {
-        if (form_.progress_ != nullptr) form_.progress_->show();
+        if (form_.progress_ == nullptr) return;
+        // The packaged program's window on the screen is its front panel: the window stays over it.
+        QWidget* panel = form_.runtimeMode_ && form_.services_.FrontPanel.Window ? form_.services_.FrontPanel.Window()
+                                                                                  : nullptr;
+        if (panel != nullptr && panel->windowHandle() != nullptr) {
+            form_.progress_->winId();
+            form_.progress_->windowHandle()->setTransientParent(panel->windowHandle());
+        }
+        form_.progressWanted_ = true;
+        form_.progress_->show();
     }
     void ProgressClose() override {
-        if (form_.progress_ != nullptr) form_.progress_->hide();
+        form_.progressWanted_ = false;
+        QWidget* window = form_.progress_;
+        if (window == nullptr || !window->isVisible()) return;
+        // A window taken off the screen before the window manager has put it there is left
+        // half-made by some (its frame stays, or it comes back later): it goes once it is on the
+        // screen, unless it is wanted again by then.
+        if (window->windowHandle() != nullptr && window->windowHandle()->isExposed()) {
+            window->hide();
+            return;
+        }
+        TForm1* form = &form_;
+        WhenOnScreen(*window, [form] {
+            if (!form->progressWanted_ && form->progress_ != nullptr) form->progress_->hide();
+        });
     }
     void PlacingStarted(TPlatine& board) override {
         if (form_.boardView_ != nullptr && form_.boardView_->Board() == &board) form_.boardView_->Editor().PlacingStarted();
@@ -1290,13 +1361,13 @@ void TForm1::ShowConfiguration() {
 // =============================================================================== showing
 
 void TForm1::setVisible(bool visible) {
-    // A packaged program loads its project before its window shows: a project it cannot load is
-    // said in a box alone, the main window never seen, and the program ends once it is answered.
-    if (visible && runtimeMode_ && !shown_ && !packagedLoadTried_) {
-        ReadFolders();
-        if (!LoadPackagedProject()) shown_ = true;
+    // The packaged program's only window is its front panel: its main window never shows. It loads
+    // its project first (a project it cannot load is said in a box alone, and the program ends once
+    // it is answered), then shows the front-panel window and runs the project.
+    if (runtimeMode_ && visible) {
+        if (!packagedLoadTried_) StartPackagedProgram();
+        return;
     }
-    if (visible && packagedLoadFailed_) return;
     QMainWindow::setVisible(visible);
 }
 
@@ -1319,25 +1390,8 @@ void TForm1::FormShow() {
         }
     }
 
-    // 3. The macro and projects folders (a packaged program has read them before its window
-    // showed, and loaded its project).
-    if (!packagedLoadTried_) ReadFolders();
-
-    // 4. Runtime mode: the packaged project runs at once, the main window out of sight.
-    if (runtimeMode_) {
-        if (!packagedLoadTried_ && !LoadPackagedProject()) return;
-        setWindowState(Qt::WindowNoState);
-        move(-4000, y());
-        run_->StartSimulation();
-        // Only the front-panel window is seen: the main window goes once it has been shown (a
-        // window manager keeps a strip of a window moved off the screen in sight), and the
-        // front-panel window, which went with it, comes back.
-        QTimer::singleShot(0, this, [this] {
-            hide();
-            if (services_.FrontPanel.Show) services_.FrontPanel.Show();
-        });
-        return;
-    }
+    // 3. The macro and projects folders.
+    ReadFolders();
 
     // 6. The options of the main settings file.
     settings_.Main = TWindowBounds{x(), y(), width(), height()};
@@ -1369,6 +1423,30 @@ void TForm1::ReadFolders() {
     ReadMainDirectories(*mainSettings_, programFolder_, settings_);
     TProjectFiles::SetProjectsFolder(settings_.Projects);
     static_cast<TKitBrowseEdit*>(makroPathEdit_)->SetText(PathToQ(settings_.Macros));
+}
+
+void TForm1::StartPackagedProgram() {
+    ReadFolders();
+    if (!LoadPackagedProject()) {
+        shown_ = true;
+        return;
+    }
+    shown_ = true;
+    QWidget* panel = services_.FrontPanel.Window ? services_.FrontPanel.Window() : nullptr;
+    if (panel == nullptr) {
+        StartPackagedRun();
+        return;
+    }
+    // The window is on the screen before the run's start does its work (files read, boxes said,
+    // devices waited for): whatever the components do then, the user has the window.
+    if (services_.FrontPanel.Show) services_.FrontPanel.Show();
+    WhenOnScreen(*panel, [this] { StartPackagedRun(); });
+}
+
+void TForm1::StartPackagedRun() {
+    if (packagedRunStarted_ || closing_) return;
+    packagedRunStarted_ = true;
+    run_->StartSimulation();
 }
 
 bool TForm1::LoadPackagedProject() {

@@ -130,6 +130,9 @@ struct TMainServices {
         std::function<void()> RememberBounds;
         std::function<void()> UpdatePage;
         std::function<void()> Show;
+        // The window itself (null while there is none): the packaged program waits for it to
+        // be on the screen before its run starts, and its other windows stay over it.
+        std::function<QWidget*()> Window;
         std::function<void()> BringToFront;
         // "Anzeigen": shown and in front, whatever took the window out of sight (minimised, moved
         // off the screen, unmapped by the window system while still counted as shown).
@@ -426,6 +429,10 @@ private:
     // the packaged project's load (false, with the failure said, when it cannot be loaded).
     void ReadFolders();
     bool LoadPackagedProject();
+    // The packaged program's start: its project loaded, its front-panel window shown, and the run
+    // started once that window is on the screen (its main window never shows).
+    void StartPackagedProgram();
+    void StartPackagedRun();
     bool FormCloseQuery();
     void FormDestroy();
 
@@ -502,6 +509,8 @@ private:
     bool closing_ = false;
     bool packagedLoadFailed_ = false;
     bool packagedLoadTried_ = false;
+    bool packagedRunStarted_ = false;
+    bool progressWanted_ = false;  // the progress window is shown, or going to be
     bool fitFrameWhenKnown_ = false;       // the frame was estimated, or the window left maximised
     QRect normalBounds_;                   // where the window goes back to from maximised
     bool leavingMaximised_ = false;        // the window manager's size is not taken as the normal one

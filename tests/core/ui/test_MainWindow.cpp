@@ -25,7 +25,9 @@
 #include <QShortcut>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTimer>
+#include <QWindow>
 #include <QTreeView>
 #include <csignal>
 #include <sys/stat.h>
@@ -80,6 +82,10 @@
 #include "core/files/FileErrors.h"
 #include "core/files/ProjectFile.h"
 #include "core/run/RetainedStates.h"
+#include "core/run/RunServices.h"
+#include "hardware/protocols/IO_TCP_Pure.h"
+#include "hardware/framework/BT_Hardware.h"
+#include "common/CircuitHarness.h"
 #include "core/run/RunControl.h"
 #include "core/board/Schaltung.h"
 #include "core/files/Startup.h"
@@ -316,17 +322,33 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
         stale.close();
         auto form = StartForm(Path(package, "Regelung"));
         EXPECT_TRUE(form->RuntimeMode());
+        const auto* panel = form->findChild<TFrontplatte*>();
+        ASSERT_NE(panel, nullptr);
+        test::EventCounter mainShown(form.get(), QEvent::Show);
+        // The run starts once the front-panel window is on the screen.
+        const THardwareRunHooks saved = HardwareRunHooks();
+        int starts = 0;
+        bool exposedAtStart = false;
+        THardwareRunHooks watching = saved;
+        watching.RunStarting = [&] {
+            ++starts;
+            exposedAtStart = panel->isVisible() && panel->windowHandle() != nullptr && panel->windowHandle()->isExposed();
+            if (saved.RunStarting) saved.RunStarting();
+        };
+        SetHardwareRunHooks(watching);
         ShowWithLibraries(*form);
-        EXPECT_TRUE(form->Run().Running());
-        EXPECT_EQ(form->x(), -4000);
+        ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }));
+        SetHardwareRunHooks(saved);
+        EXPECT_EQ(starts, 1);
+        EXPECT_TRUE(exposedAtStart);
         TPlatine& board = form->MainBoard();
         ASSERT_NE(ComponentOfClass(board, "TBT_PI_Regler"), nullptr);
         ASSERT_TRUE(SpinUntil([&] { return board.StepCounter >= 100; }));
 
-        // Only the front-panel window is shown: the main window is hidden.
+        // Only the front-panel window is shown: the main window never shows.
         EXPECT_FALSE(form->isVisible());
-        const auto* panel = form->findChild<TFrontplatte*>();
-        EXPECT_TRUE(panel != nullptr && panel->isVisible());
+        EXPECT_EQ(mainShown.count, 0);
+        EXPECT_TRUE(panel->isVisible());
         // Closing during the run stops it first and closes one second later.
         form->close();
         EXPECT_FALSE(form->Run().Running());
@@ -345,11 +367,25 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
 
     {
         // The same with the real program: a copy under another name beside "comp.mod" runs the
-        // circuit at once; asked to end, it stops the run (keeping the states) and closes.
+        // circuit at once; asked to end, it stops the run (keeping the states) and closes. A plain
+        // TCP client beside the circuit says when the run is on: it connects to the test.
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         QTemporaryDir copy;
         const QString executable = copy.path() + QStringLiteral("/Regelung");
         ASSERT_TRUE(QFile::copy(QStringLiteral(NEMRIX_EXECUTABLE), executable));
-        ASSERT_TRUE(QFile::copy(FromCp1252(Path(package, "comp.mod")), copy.path() + QStringLiteral("/comp.mod")));
+        {
+            TProjectFiles files;
+            ASSERT_TRUE(files.LoadPackagedProject(Path(package)).Ok);
+            auto driver = NewObject<TPureTCP>();
+            driver->Type = 0;
+            driver->Host = "127.0.0.1";
+            driver->Port = server.serverPort();
+            auto hardware = NewObject<TBTHardware>();
+            hardware->SetDriver(std::move(driver));
+            test::CircuitHarness().Place(files.MainBoard(), std::move(hardware));
+            ASSERT_TRUE(files.SavePackagedProject(Path(copy)).Ok);
+        }
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -357,8 +393,11 @@ TEST_F(MainWindowTest, PaletteWireSaveReopenRunStop) {
         process.setWorkingDirectory(copy.path());
         process.start(executable, {});
         ASSERT_TRUE(process.waitForStarted(10000));
-        // The program is up once it has prepared its settings folder.
-        ASSERT_TRUE(SpinUntil([&] { return QDir(copy.path() + QStringLiteral("/Settings")).exists(); }, 20000));
+        bool connected = false;
+        for (int i = 0; i < 300 && !connected && process.state() == QProcess::Running; ++i) {
+            connected = server.waitForNewConnection(100);
+        }
+        ASSERT_TRUE(connected) << process.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         ASSERT_TRUE(process.waitForFinished(20000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
