@@ -10,6 +10,7 @@
 
 #include "common/VirtualHid.h"
 #include "common/WireChecks.h"
+#include "core/model/GrundBT.h"
 #include "core/run/RunWindow.h"
 #include "hardware/framework/Pin_edit.h"
 #include "hardware/framework/test_HardwareFixture.h"
@@ -311,9 +312,14 @@ TEST_F(OakTest, ALineTurnedAroundDuringARunKeepsEveryWireOnItsPin) {
             return 1;
         };
         {
+            // The run is on as the run control has it: the window applies what its dialog changed.
+            bench.h.Main().Running = true;
+            SetRunningFlag(true);
             TRunWindow window(bench.h.Main());
             window.Dialog(*bench.hardware, [&] { bench.hardware->EditProperties(); });
             EXPECT_EQ(window.Finish({}), 1);
+            bench.h.Main().Running = false;
+            SetRunningFlag(false);
         }
         EXPECT_EQ(bench.hardware->Inputs.size(), 13U);
         EXPECT_EQ(bench.hardware->Outputs.size(), 11U);
