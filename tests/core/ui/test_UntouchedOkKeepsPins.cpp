@@ -1,10 +1,11 @@
 // What a user gives a driver's pins in the pin dialog stays through its property dialog's OK, for
 // every driver class, the user's way: a double click on the hardware component, the pins button,
-// every port chosen in the list and a comment typed into its first and last pin's cell, the pin
-// dialog's OK, the property dialog's OK; then the dialog again, confirmed untouched. The record
+// every port chosen in the list and a comment typed into its first and last pin's cell (each taken
+// by the next click), the pin dialog's OK, the property dialog's OK; then the dialog again, confirmed untouched. The record
 // and every pin's settings are what the first OK left. Then a run, in which the panel's
 // configuration window opens every driver's dialog and confirms it untouched: the record, every
 // pin's settings and every pin's value (a reading the run holds) stay, and nothing starts again.
+// The run's steps are held meanwhile (the step timer off), so that a value is what the OK left.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -102,6 +103,8 @@ protected:
         dialogs = 0;
         typed = 0;
         pinsOpened_ = false;
+        // The pin dialog is the program's one: it comes up again.
+        answered_.clear();
     }
 
     // The property dialog: with TypeComments its pins button first (when it has one), the comments
@@ -150,7 +153,7 @@ protected:
     }
 
     // Every port chosen in the pin dialog's list with a click, a comment typed into the first and
-    // the last pin's cell and taken with the return key.
+    // the last pin's cell.
     void TypeComments(TPinPortDlg& dialog) {
         auto* panel = dialog.findChild<TPinEditPanel*>();
         ASSERT_NE(panel, nullptr);
@@ -167,9 +170,9 @@ protected:
                 QTableWidgetItem* cell = grid->item(row, 1);
                 grid->scrollToItem(cell);
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(cell).center());
-                // The first key opens the cell's editor, which has the keys from then on.
+                // The first key opens the cell's editor, which has the keys from then on; the next
+                // click (on a cell, a port or the OK) takes the comment.
                 for (char c : TypedComment(port, row)) QTest::keyClick(QApplication::focusWidget(), c);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 ++typed;
             }
         }
@@ -206,6 +209,8 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
     test::ScopedLanguage german(0);
     test::TQuietMachine machine;
     AnswerQuickly();
+    // The slow speed: the run steps on its step timer, which the walk holds.
+    form->Run().SetSpeed(false);
     Panel()->Options.InternalBtn = true;
     auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
     ASSERT_NE(configuration, nullptr);
@@ -332,32 +337,29 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
             EXPECT_EQ(PinSettings(driver), pins);
         }
 
-        // The run: every driver pin holds a value of its own (what a device would have delivered).
+        // The run. Its steps are held while the window is open, so that what a step reads or a
+        // wire drives does not cover what the OK did; every driver pin holds a value of its own (as
+        // if a device had delivered it).
         ASSERT_NO_FATAL_FAILURE(StartRunByKey());
         ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
         ASSERT_TRUE(form->Run().Running());
+        ASSERT_FALSE(form->Run().FastLoopActive());
         ASSERT_TRUE(steps(1));
+        form->Run().SimTimer().SetEnabled(false);
         long double seed = 100.0L;
+        std::map<const TIOBauteil*, std::vector<long double>> values;
         for (TPlaced& p : placed) {
             for (const auto& port : DriverOf(*p.component).SubPorts) {
                 for (const auto& pin : port->Pins) pin->SetValue(seed += 1.0L);
             }
-        }
-        // What the run itself moves from step to step (inputs of the component, readings on this
-        // machine) is no value an OK could keep: left out.
-        ASSERT_TRUE(steps(3));
-        std::map<const TIOBauteil*, std::vector<long double>> settled;
-        for (TPlaced& p : placed) settled[p.component] = PinValues(DriverOf(*p.component));
-        ASSERT_TRUE(steps(3));
-        std::map<const TIOBauteil*, std::vector<long double>> before;
-        for (TPlaced& p : placed) {
-            before[p.component] = PinValues(DriverOf(*p.component));
+            values[p.component] = PinValues(DriverOf(*p.component));
             p.record = TRunWindow::Record(*p.component);
             p.pins = PinSettings(DriverOf(*p.component));
         }
         int expected = 0;
         for (const TPlaced& p : placed) expected += DialogUsesTheDevice(p.name) ? 1 : 0;
         const int restarts = form->RestartsByRunWindows();
+        const int64_t step = Board().StepCounter;
 
         EXPECT_EQ(configurationWindow(), "");
         EXPECT_EQ(dialogs, withDialog);
@@ -368,16 +370,19 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
             TIOInterface& driver = DriverOf(*p.component);
             EXPECT_EQ(TRunWindow::Record(*p.component).toHex().toStdString(), p.record.toHex().toStdString());
             EXPECT_EQ(PinSettings(driver), p.pins);
-            if (DialogUsesTheDevice(p.name)) continue;
+            // A driver started again reads afresh.
+            if (DialogUsesTheDevice(p.name) || Board().StepCounter != step) continue;
             const std::vector<long double> now = PinValues(driver);
-            const std::vector<long double>& held = before[p.component];
-            const std::vector<long double>& first = settled[p.component];
+            const std::vector<long double>& held = values[p.component];
             ASSERT_EQ(now.size(), held.size());
             for (std::size_t i = 0; i < now.size(); ++i) {
-                if (!Same(first[i], held[i])) continue;
                 EXPECT_TRUE(Same(now[i], held[i])) << p.pins[i] << ": " << double(held[i]) << " became " << double(now[i]);
             }
         }
+        EXPECT_EQ(Board().StepCounter, step) << "the steps were held";
+        // The run goes on.
+        form->Run().SimTimer().SetEnabled(true);
+        ASSERT_TRUE(steps(1));
         ASSERT_NO_FATAL_FAILURE(StopRunByKey());
         ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
         for (TPlaced& p : placed) Remove(p.component);
