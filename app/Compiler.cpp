@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -91,7 +92,7 @@ TCompiler::TCompiler(TProjectPackager& packager, QWidget* parent) : QDialog(pare
     Label5->setWordWrap(true);
     layout->addWidget(Label5);
 
-    Label1 = new QLabel(Text("Das Projekt wird in diesen Ordner compiliert. Der Ordner wird ggf. anglegt.",
+    Label1 = new QLabel(Text("Das Projekt wird in diesen Ordner compiliert. Der Ordner wird ggf. angelegt.",
                              "The project is compiled to this directory. The directory will be created, if necessary.",
                              "Le projet est compilé dans ce répertoire. Le répertoire sera créé, si nécessaire."),
                         this);
@@ -178,9 +179,14 @@ void TCompiler::ApplyBrowsedFolder(const QString& folder) {
 }
 
 void TCompiler::BrowseClick() {
+    const QString target = CompilePath->text().trimmed();
+    const QString holder = target.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(target)).absolutePath();
     TKitBrowseDlg browse(this);
-    browse.SetSelectedFolder(CompilePath->text());
-    if (browse.Execute()) ApplyBrowsedFolder(browse.SelectedFolder());
+    browse.SetSelectedFolder(holder);
+    if (!browse.Execute()) return;
+    // The folder that holds the target already: the target stays as it is.
+    if (!holder.isEmpty() && QDir::cleanPath(browse.SelectedFolder()) == holder) return;
+    ApplyBrowsedFolder(browse.SelectedFolder());
 }
 
 void TCompiler::BuildPackage(bool start) {

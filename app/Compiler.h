@@ -55,7 +55,8 @@ public:
     void Prepare(const std::string& projectFile, const QString& projectsFolder, const QString& programFolder);
     // A folder chosen by browsing: it + FolderName becomes the target folder.
     void ApplyBrowsedFolder(const QString& folder);
-    // "SpeedButton1": the folder dialog, starting at the target folder.
+    // "SpeedButton1": the folder dialog, starting at the folder that holds the target (chosen, so
+    // that an untouched OK keeps the target).
     void BrowseClick();
     // The two build buttons; start runs the copy after a successful build.
     void BuildPackage(bool start);

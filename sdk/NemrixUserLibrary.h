@@ -32,7 +32,8 @@
  *  pin counts   NumInputs, NumInputsEx, CNumInputsEx (outputs likewise), when the library is loaded
  *  pin names    InputName, GetInputName (outputs likewise); the first 10 characters are used;
  *               a name beginning with "$" makes a text pin; output index 0 is the upper pin
- *  load         InitValues, CInitValues (after every load: project read, dialog closed with OK)
+ *  load         InitValues, CInitValues (after every load: project read, dialog closed with OK
+ *               naming another file or one changed since its load)
  *  run start    SimStart, CSimStart;  run stop  SimStop, CSimStop
  *  every step   Calculate, CCalculate, CalculateEx, CCalculateEx, each followed by the component
  *               driving its outputs from the output array (and texts for the Ex members)

@@ -14,7 +14,6 @@
 #include "platform/VendorLibrary.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,12 +72,11 @@ std::string DescriptorLoadName(int fd, std::vector<int>& spare) {
         const std::string name = "/proc/self/fd/" + std::to_string(number);
         void* loaded = ::dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
         if (loaded == nullptr) return name;
-        // The file itself loaded under another name is no clash: loading it again shares it.
-        struct link_map* map = nullptr;
-        const bool clash = ::dlinfo(loaded, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr ||
-                           name == map->l_name;
+        // Any library the loader knows by this name (as its own name, or as one it was asked for
+        // before, when a descriptor of that number led to it) is what the loader would hand back,
+        // whatever the descriptor holds now. The file itself loaded before shares its copy under
+        // the next free name all the same: the loader knows it by the file.
         ::dlclose(loaded);
-        if (!clash) return name;
         const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, number + 1);
         if (copy < 0) return name;
         spare.push_back(copy);
@@ -138,6 +136,7 @@ TBTDLL::~TBTDLL() { Unload(); }
 void TBTDLL::Unload() {
     library_.reset();
     loadedFile_.clear();
+    loadedHash_.clear();
     Entries = TUserLibraryEntries();
 }
 
@@ -176,6 +175,9 @@ void TBTDLL::LoadDLL(const std::string& path) {
         library_ = Entries.LibraryFor(DescriptorLoadName(fd, spare), true);
         if (library_->Load()) {
             loadedFile_ = local;
+            ++loads_;
+            // What was approved and loaded a moment ago (the hash is known from the load's read).
+            loadedHash_ = platform::LibraryApproval::FileHash(platform::LibraryApproval::CanonicalPath(local));
         } else {
             Unload();
         }
@@ -189,6 +191,15 @@ void TBTDLL::LoadDLL(const std::string& path) {
         Entries.CInitValues(DblOutputs.data(), DblUser.data());
         CopyUserToExtended();
     }
+}
+
+bool TBTDLL::LoadsAnotherFile(const std::string& path) const {
+    if (!Loaded() || path != DllPath) return true;
+    const std::string file = ResolveUserLibrary(path);
+    const std::string local = file.empty() ? std::string() : SystemPath(file);
+    if (local != loadedFile_) return true;
+    const std::string hash = platform::LibraryApproval::FileHash(platform::LibraryApproval::CanonicalPath(local));
+    return hash.empty() || hash != loadedHash_;
 }
 
 void TBTDLL::ListOutsideActions(TOutsideActions& actions) const {
@@ -311,11 +322,15 @@ void TBTDLL::RunCalls(TUserLibraryEntries::ExtTripleFn plain, TUserLibraryEntrie
 }
 
 void TBTDLL::SimStart() {
+    startedLoad_ = loads_;
     for (int i = 0; i < kValues; ++i) TextTable[static_cast<std::size_t>(i)] = TextBuffer(i);
     RunCalls(Entries.SimStart, Entries.CSimStart);
 }
 
-void TBTDLL::SettingsChangedInRun() { SimStart(); }
+void TBTDLL::SettingsChangedInRun() {
+    // A library loaded anew starts as at the run's start; the one that runs keeps its state.
+    if (startedLoad_ != loads_) SimStart();
+}
 
 void TBTDLL::SimStop() { RunCalls(Entries.SimStop, Entries.CSimStop); }
 
@@ -378,14 +393,21 @@ void TBTDLL::Paint(QPainter* canvas) {
 int TBTDLL::EditProperties() {
     WriteInstanceNumber();
     CopyUserToDouble();
+    const ExtendedArray extendedBefore = ExtUser;
+    const DoubleArray doubleBefore = DblUser;
     TDLLDlg dialog(DllPath, ExtUser, DblUser);
     const int result = dialog.ShowModal();
     if (result == 1) {
-        LoadDLL(dialog.Path());
+        // The library that is loaded stays, and with it what it holds (a run's state, values it
+        // counted), unless the dialog names another file or the file has changed since its load.
+        const bool reload = LoadsAnotherFile(dialog.Path());
+        if (reload) LoadDLL(dialog.Path());
         // The dialog has said why its library does not load.
         platform::LibraryApprovals().TakeRefusedLibraries();
-        if (Entries.CConfigure) CopyUserToExtended();
-        UpdatePins();
+        // What the configure button changed: the C family's values reach the Extended ones.
+        const bool configured = ExtUser != extendedBefore || DblUser != doubleBefore;
+        if (Entries.CConfigure && (reload || DblUser != doubleBefore)) CopyUserToExtended();
+        if (reload || configured) UpdatePins();
     }
     return result;
 }

@@ -130,6 +130,9 @@ public:
     bool Loaded() const;
     // The file loaded (empty while none is).
     std::string LoadedFile() const;
+    // Whether LoadDLL(path) would load another library than the one loaded: none is loaded, the
+    // path is another, it names another file now, or the file's bytes changed since the load.
+    bool LoadsAnotherFile(const std::string& path) const;
     // The library it loads: its path and the SHA-256 of its bytes.
     void ListOutsideActions(TOutsideActions& actions) const;
 
@@ -146,7 +149,8 @@ public:
     void NameInputPins() override;
     void NameOutputPins() override;
     void SimStart() override;
-    // The dialog's OK has loaded the library afresh: the run starts in it as at the run's start.
+    // A library the dialog's OK loaded afresh starts as at the run's start; one that stayed loaded
+    // goes on with what it holds.
     void SettingsChangedInRun() override;
     void Calculate() override;
     void SimStop() override;
@@ -175,6 +179,9 @@ private:
 
     std::unique_ptr<platform::VendorLibrary> library_;
     std::string loadedFile_;  // the file the library was loaded from (through its descriptor)
+    std::string loadedHash_;  // the SHA-256 of its bytes
+    uint64_t loads_ = 0;        // libraries loaded so far
+    uint64_t startedLoad_ = 0;  // the load that SimStart last started
     std::vector<char> textBuffers_;
 };
 

@@ -867,6 +867,7 @@ QPoint TPlatine::DeviceToBoard(QPoint p) const {
 // =============================================================================== handlers
 
 void (*g_bringRunPinsUpToDate)(TPlatine& root) = nullptr;
+void (*g_runPinsChanged)(TPlatine& root, TIOBauteil& component) = nullptr;
 
 void TPlatine::DropNetDriverTable() {
     TPlatine& root = RootBoard != nullptr ? *RootBoard : *this;
@@ -896,6 +897,9 @@ void TPlatine::ComponentPinsChanged(TIOBauteil* component) {
     // New stubs are created selected for the clean-up; afterwards they follow their component.
     ForEachPinStub(*component, [component](const TPinStub& stub) { stub.Pin->StubSelected = component->Selected; });
     RepaintObject(component);
+    // During a run the wires on the component take its new pins from the next step on.
+    TPlatine& root = RootBoard != nullptr ? *RootBoard : *this;
+    if (root.NetsResolved && g_runPinsChanged != nullptr && !Destroying) g_runPinsChanged(root, *component);
 }
 
 void TPlatine::MacroPinNameChanged(TBTPin* pin) {

@@ -130,6 +130,10 @@ public:
     bool BoardGrid = false;
     bool PrintMonochrome = false;
     bool Running = false;
+    // The main board: the run's nets are resolved, from the run preparation's resolution to the
+    // run's stop. A component whose pins change meanwhile has the run resolve them again
+    // (g_runPinsChanged), so that every wire on it works from the next step.
+    bool NetsResolved = false;
     bool PlacedFromPalette = false;
     int Cursor = 0;       // cursor number the view shows (4 "HAND" while placing)
     int SavedCursor = 0;

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/model/ObjectPool.h"
 #include "core/text/PinValueText.h"
@@ -171,8 +173,71 @@ void* TBauteilPin::operator new(std::size_t size) {
     return size == sizeof(TBauteilPin) ? PinPool().Allocate() : ::operator new(size);
 }
 
+namespace {
+
+struct TKeptPins {
+    std::atomic<bool> On{false};
+    std::mutex Lock;
+    std::unordered_set<const void*> Places;
+};
+
+TKeptPins& KeptPins() {
+    static auto* kept = new TKeptPins;  // never freed, as the pool
+    return *kept;
+}
+
+// A freed pin kept aside, holding the mark.
+void KeepAside(void* place) noexcept {
+    TKeptPins& kept = KeptPins();
+    std::memset(place, 0, sizeof(TBauteilPin));
+    std::memcpy(place, &TRemovedPins::kMark, sizeof(long double));
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    try {
+        kept.Places.insert(place);
+    } catch (...) {
+        PinPool().Free(place);
+    }
+}
+
+}  // namespace
+
+void TRemovedPins::Keep(bool on) {
+    TKeptPins& kept = KeptPins();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    kept.On.store(on, std::memory_order_relaxed);
+    if (on) return;
+    for (const void* place : kept.Places) PinPool().Free(const_cast<void*>(place));
+    kept.Places.clear();
+}
+
+bool TRemovedPins::IsRemoved(const TBauteilPin* pin) {
+    TKeptPins& kept = KeptPins();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    return kept.Places.count(pin) != 0;
+}
+
+std::size_t TRemovedPins::Count() {
+    TKeptPins& kept = KeptPins();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    return kept.Places.size();
+}
+
+std::size_t TRemovedPins::Written() {
+    TKeptPins& kept = KeptPins();
+    const std::lock_guard<std::mutex> lock(kept.Lock);
+    std::size_t written = 0;
+    for (const void* place : kept.Places) {
+        if (std::memcmp(place, &kMark, 10) != 0) ++written;  // the 80 bits of the value
+    }
+    return written;
+}
+
 void TBauteilPin::operator delete(void* place, std::size_t size) noexcept {
     if (size == sizeof(TBauteilPin)) {
+        if (KeptPins().On.load(std::memory_order_relaxed)) [[unlikely]] {
+            KeepAside(place);
+            return;
+        }
         PinPool().Free(place);
     } else {
         ::operator delete(place);

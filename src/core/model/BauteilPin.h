@@ -341,6 +341,23 @@ public:
     const std::string& GetText() const { return Text; }
 };
 
+// What tests see of pins freed: while kept, a freed pin does not go back to its pool (where the next
+// pin made would take its place, and a stale read would find a live pin) but is kept aside, its
+// bytes cleared and its value set to a mark no circuit drives, so that whatever still reads it reads
+// the mark, and whatever still writes it leaves another value there. Only the freeing of pins asks
+// whether they are kept.
+class TRemovedPins {
+public:
+    static constexpr long double kMark = -7.0e4321L;
+
+    // Off: the pins kept so far go back to the pool.
+    static void Keep(bool on);
+    static bool IsRemoved(const TBauteilPin* pin);
+    // The pins kept since Keep(true), and how many of them no longer hold the mark.
+    static std::size_t Count();
+    static std::size_t Written();
+};
+
 // The pins of one side of a component, owned: reads like a std::vector<std::unique_ptr<TBauteilPin>>
 // whose places are read-only from outside (the pins themselves are not): a place changes only
 // through push_back and clear, which count as changes of the pin links (TPinLinks).

@@ -17,6 +17,7 @@
 #include "core/model/Iobt.h"
 #include "core/model/RunSettingsChange.h"
 #include "core/board/JumpDdeLinks.h"
+#include "core/board/RunPinValues.h"
 #include "core/run/RunServices.h"
 #include "core/run/RunWindow.h"
 #include "core/board/Schaltung.h"
@@ -44,9 +45,12 @@ bool g_ignoreConversationClose = false;
 // instead of before every item; the progress window stays just as live.
 constexpr int kItemsPerMessagePass = 64;
 int g_prepareItems = 0;
+// The nets are resolved again during a run (ResolveNetsAgain): no message gets through, as a step
+// then would read half-resolved nets, and the progress window is not shown.
+bool g_resolvingInRun = false;
 
 void PrepareTick() {
-    if (g_prepareItems++ % kItemsPerMessagePass == 0) ProcessMessages();
+    if (g_prepareItems++ % kItemsPerMessagePass == 0 && !g_resolvingInRun) ProcessMessages();
 }
 
 TPlatine& RootOf(TPlatine& board) { return board.RootBoard != nullptr ? *board.RootBoard : board; }
@@ -280,10 +284,17 @@ std::string PreparingCaption() {
     return ByLanguage("Schaltung vorbereiten... ", "Preparing... ", "Pr\xE9paration... ");
 }
 
-void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
-    std::string caption = PreparingCaption();
-    if (board.OwnerMacro != nullptr) caption += board.OwnerMacro->MacroName;
-    board.Hooks().ProgressCaption(caption);
+// Every input's Source from the drivers by net number; the macros' and macro pins' drivers too.
+// Resolved again during a run (changed: the component whose pins changed), an input that keeps its
+// driver is left as it is, and only the changed component's open inputs take the level they read
+// until their first read.
+void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers, const TIOBauteil* changed = nullptr) {
+    const bool again = g_resolvingInRun;
+    if (!again) {
+        std::string caption = PreparingCaption();
+        if (board.OwnerMacro != nullptr) caption += board.OwnerMacro->MacroName;
+        board.Hooks().ProgressCaption(caption);
+    }
 
     // The numbering needs no list of the board's segments: none is kept through the run.
     std::vector<TSegment*>().swap(board.NetSegments);
@@ -293,7 +304,7 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
     int shown = -1;
     for (std::size_t i = 0; i < count; ++i) {
         const int percent = static_cast<int>(std::nearbyint(static_cast<double>(i) / static_cast<double>(count) * 100.0));
-        if (percent != shown) {
+        if (percent != shown && !again) {
             board.Hooks().ProgressPosition(percent);
             shown = percent;
         }
@@ -321,7 +332,9 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
         if (auto* component = dynamic_cast<TIOBauteil*>(object)) {
             for (std::size_t i = 0; i < component->Inputs.size(); ++i) {
                 TBauteilPin& pin = *component->Inputs[i];
-                pin.Source = DriverOf(drivers, StubNet(pin));
+                TBauteilPin* driver = DriverOf(drivers, StubNet(pin));
+                if (again && pin.Source == driver && component != changed) continue;
+                pin.Source = driver;
                 // What an open input reads until the component's own reads say it.
                 if (pin.Source == nullptr) pin.OpenReadHigh = component->OpenInputReadsHigh(static_cast<int>(i));
             }
@@ -329,8 +342,20 @@ void ResolveBoard(TPlatine& board, const std::vector<TBauteilPin*>& drivers) {
     }
 
     for (TMakro* macro : board.Macros) {
-        if (macro->InnerBoard() != nullptr) ResolveBoard(*macro->InnerBoard(), drivers);
+        if (macro->InnerBoard() != nullptr) ResolveBoard(*macro->InnerBoard(), drivers, changed);
     }
+}
+
+// The run's nets resolved again once a component's pins changed during the run: the same numbering,
+// drivers, joined outputs and compact step as the run's preparation makes, over the same lists.
+void ResolveNetsAgain(TPlatine& root, TIOBauteil& changed) {
+    const TValueScope<bool> inRun(g_resolvingInRun, true);
+    DropCompactRun(root);
+    int counter = 0;
+    NumberNets(root, counter);
+    ResolveBoard(root, NetDrivers(root), &changed);
+    BuildJoinedOutputs(root);
+    BuildCompactRun(root);
 }
 
 // The server ended a conversation: every DDE client of the circuit that uses it is no longer
@@ -470,6 +495,9 @@ void PrepareSimulation(TPlatine& root) {
     SetUpDdeConversations(root);
     ClearJoinedOutputs(root);
     BuildJoinedOutputs(root);
+    // From here to the run's stop, a component whose pins change has the nets resolved again.
+    g_runPinsChanged = ResolveNetsAgain;
+    root.NetsResolved = true;
     SimStartAll(root);
     BuildCompactRun(root);
     // The preparation's scratch lists and the lists it made to size leave free pages between the
@@ -481,6 +509,7 @@ void PrepareSimulation(TPlatine& root) {
 void PrepareObjects(TPlatine& board) {
     TPlatine* root = &RootOf(board);
     DropCompactRun(board);
+    board.NetsResolved = false;
 
     // Nothing of the previous run's nets is left while the components prepare: a Source could
     // point to an output that was deleted or re-created since.
@@ -841,6 +870,7 @@ void RefreshDisplays(TPlatine& board) {
 void SimStopAll(TPlatine& board) {
     std::exception_ptr firstError;
     DropCompactRun(board);
+    board.NetsResolved = false;
     StopBoard(board, firstError);
     // Once every board has stopped (a DDE client on a later board still detaches from its
     // conversation in its SimStop).

@@ -62,7 +62,12 @@ TPlatine* ShownBoard();
 // ---- run preparation
 
 // The whole preparation, on the main board: PrepareObjects, NumberNets, ResolveDrivers,
-// SetUpDdeConversations, ClearJoinedOutputs, BuildJoinedOutputs, SimStartAll.
+// SetUpDdeConversations, ClearJoinedOutputs, BuildJoinedOutputs, SimStartAll. From the nets'
+// resolution to SimStopAll the main board's NetsResolved is set: a component whose pins change
+// meanwhile (a window of the run) has the run number the nets, resolve the drivers, join the
+// outputs and build the compact step again as here, without letting messages through, so that
+// every wire on the component joins its pins from the next step and nothing keeps a pin removed;
+// an input whose driver stays is left as it is.
 void PrepareSimulation(TPlatine& root);
 
 // Fills the board's run lists (Components, TickObjects, Macros), sets every segment's

@@ -6,6 +6,7 @@
 
 #include "core/board/BT_Makro.h"
 #include "core/board/Schaltung.h"
+#include "core/model/GrundBT.h"
 #include "core/model/Iobt.h"
 #include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
@@ -84,6 +85,9 @@ void TRunWindow::Dialog(TIOBauteil& component, const std::function<void()>& dial
     const QByteArray before = Record(component);
     dialog();
     if (Record(component) == before) return;
+    // A run that ended while the dialog was open has stopped the component: its new settings are
+    // stored, and the next run's start takes them.
+    if (!RunOn()) return;
     Note(component);
     if (StartsAgainInTheRun(component)) return;
     // The run steps it with its new settings while the window stays open: what they mean takes
@@ -97,7 +101,17 @@ void TRunWindow::Dialog(TIOBauteil& component, const std::function<void()>& dial
     }
 }
 
+bool TRunWindow::RunOn() const { return root_.Running && RunningFlag(); }
+
 int TRunWindow::Finish(const TFailed& failed) {
+    if (!RunOn()) {
+        // The run's stop has stopped every component: nothing starts again.
+        hardware_.clear();
+        stopErrors_.clear();
+        noted_.clear();
+        applied_.clear();
+        return 0;
+    }
     std::vector<TIOBauteil*> components;
     Collect(root_, components);
     for (TIOBauteil* component : components) {

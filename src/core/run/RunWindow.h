@@ -10,7 +10,8 @@
 // run gave it and applies just what its new settings mean (core/model/RunSettingsChange.h) as its
 // dialog closes, since the run steps it with them while the window stays open. A
 // component whose dialog reaches its device itself (SetDialogUsesDeviceHook) is stopped before
-// that dialog and started again with the others.
+// that dialog and started again with the others. A run that ended while the window was open has
+// stopped every component: a setting changed afterwards is only stored, and nothing starts again.
 #include <QByteArray>
 #include <exception>
 #include <functional>
@@ -27,7 +28,8 @@ class TPlatine;
 // (Netze.cpp, beside the preparation, whose pieces it takes): its driver's wait steps the circuit,
 // its PrepareRun, its driver's SimPrepare (what the driver works out from its settings), a DDE
 // client's link through the circuit's conversations, its SimStart. The nets stay as the run's
-// start resolved them.
+// start resolved them, but for a component whose pins changed: the run resolves them again as the
+// pins change (PrepareSimulation, Netze.h).
 void PrepareAndStartComponent(TIOBauteil& component);
 // One component of a running circuit whose settings changed: a driver or a DDE client stopped,
 // prepared and started again as above, any other one told (TRunSettingsChange) and left running;
@@ -63,6 +65,9 @@ public:
 
 private:
     void Note(TIOBauteil& component);
+    // The run the window opened in goes on: a run that ended meanwhile (a simulation stop while a
+    // dialog was open) has stopped every component, and a setting confirmed after it is only stored.
+    bool RunOn() const;
 
     TPlatine& root_;
     std::unordered_map<TIOBauteil*, QByteArray> hardware_;  // the drivers' records as the window opened

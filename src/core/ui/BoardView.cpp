@@ -447,10 +447,13 @@ void TBoardView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TBoardView::wheelEvent(QWheelEvent* event) {
     event->accept();
+    WheelZoom(event->position().toPoint(), event->angleDelta().y());
+}
+
+void TBoardView::WheelZoom(QPoint at, int delta) {
     if (board_ == nullptr || board_->EditMode == TPlatine::kModeWire || board_->EditMode == TPlatine::kModeText) return;
-    const int delta = event->angleDelta().y();
     if (delta == 0) return;
-    editor_->WheelZoom(delta > 0, event->position().toPoint());
+    editor_->WheelZoom(delta > 0, at);
 }
 
 bool TBoardView::viewportEvent(QEvent* event) {

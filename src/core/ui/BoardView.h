@@ -53,6 +53,10 @@ public:
     bool Locked() const { return locked_; }
     // During a run the board area shows the zoom cursor over the board too.
     void SetRunCursor(bool on);
+    // A wheel step (delta > 0 up, < 0 down) over a point of the board area (viewport
+    // coordinates, outside the viewport too): the board zooms about it, unless it is wired or
+    // given a text.
+    void WheelZoom(QPoint at, int delta);
 
     // The cursor for a board cursor number; the main window may give its own cursors.
     void SetCursorProvider(std::function<QCursor(int)> provider);

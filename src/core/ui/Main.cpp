@@ -778,6 +778,7 @@ void TForm1::CreateWidgets() {
     // The board area: the board view and the tab bar of the open boards.
     auto* panel4 = new QWidget(splitter_);
     panel4->setObjectName(QStringLiteral("Panel4"));
+    boardArea_ = panel4;
     auto* panel4Layout = new QVBoxLayout(panel4);
     panel4Layout->setContentsMargins(0, 0, 0, 0);
     panel4Layout->setSpacing(0);
@@ -1715,6 +1716,19 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                                        (focus != nullptr && focus->window() == this && MainWidgetKeepsKey(focus, *key));
                 if (!fieldsKey && FormKeyDown(key->key(), key->modifiers())) return true;
             }
+        }
+    }
+    // Mouse wheel over the board area outside the board itself (the tab bar, the board's scroll
+    // bars): it zooms the board shown as over the board, about the pointer; no tab or scroll bar
+    // takes it.
+    if (event->type() == QEvent::Wheel && boardView_ != nullptr && boardArea_ != nullptr && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        QWidget* viewport = boardView_->viewport();
+        if ((widget == boardArea_ || boardArea_->isAncestorOf(widget)) && widget != viewport &&
+            !viewport->isAncestorOf(widget)) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            boardView_->WheelZoom(viewport->mapFromGlobal(wheel->globalPosition().toPoint()), wheel->angleDelta().y());
+            return true;
         }
     }
     // Mouse wheel over the palette: with the middle button held a step shows the previous or next

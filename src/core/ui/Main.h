@@ -553,6 +553,7 @@ private:
     std::vector<QMenu*> headingMenus_;
     QSplitter* splitter_ = nullptr;
     TBoardView* boardView_ = nullptr;    // the board area
+    QWidget* boardArea_ = nullptr;       // "Panel4": the board view and the tab bar
     QMenu* dateiMenu_ = nullptr;         // "Datei1"
     std::vector<QAction*> historyActions_;
     QMenu* bauteilMenu_ = nullptr;       // "BauteilMenu"

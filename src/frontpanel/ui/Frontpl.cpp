@@ -1387,6 +1387,13 @@ bool TFrontplatte::eventFilter(QObject* watched, QEvent* event) {
         // Made narrower or wider: open, the bar is as high as its rows of tools.
         statusbar_->setFixedHeight(StatusbarOpenHeight());
     }
+    // The wheel over the panels' tabs shows no other panel: a panel is chosen by a click on its
+    // tab (or by the circuit). The wheel goes on to what holds the tabs.
+    if (event->type() == QEvent::Wheel && widget != nullptr &&
+        (widget == TabControl1 || (TabControl1 != nullptr && TabControl1->isAncestorOf(widget)))) {
+        event->ignore();
+        return true;
+    }
     // During a run the Ctrl keys typed here are the panel's (its elements' and the circuit's
     // hotkeys): no command of the program takes them first. Stopped, the program's commands do.
     if (event->type() == QEvent::ShortcutOverride && running_ &&

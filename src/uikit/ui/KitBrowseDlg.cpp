@@ -16,10 +16,16 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "uikit/KitDraw.h"
 #include "uikit/KitUtils.h"
@@ -89,7 +95,15 @@ class TKitFolderTree : public QTreeView {
 public:
     using QTreeView::QTreeView;
 
+    // Called once the tree has taken a new size (its rows laid out for it).
+    std::function<void()> Resized;
+
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeView::resizeEvent(event);
+        if (Resized) Resized();
+    }
+
     void focusInEvent(QFocusEvent* event) override {
         if (currentIndex().isValid() || selectionModel() == nullptr) {
             QTreeView::focusInEvent(event);
@@ -153,7 +167,9 @@ public:
             files_->setReadOnly(false);
             root_ = KitSystemFolderPath(owner.StartFolder);
             files_->setRootPath(root_);
-            tree_ = new TKitFolderTree(this);
+            auto* tree = new TKitFolderTree(this);
+            tree->Resized = [this] { KeepChoiceInView(); };
+            tree_ = tree;
             tree_->setObjectName(QStringLiteral("FolderTree"));
             tree_->setModel(files_);
             tree_->setRootIndex(files_->index(root_));
@@ -166,16 +182,31 @@ public:
                 layout->addWidget(edit_);
             }
             connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                    [this](const QModelIndex& current) { SelectionChanged(current); });
+                    [this](const QModelIndex& current) {
+                        if (!programs_) UsersView();
+                        SelectionChanged(current);
+                    });
             // A click on the folder that is current already chooses it as well.
             connect(tree_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-                if (initialized_ && index.isValid() && index == tree_->currentIndex()) ok_->setEnabled(true);
+                if (!initialized_ || !index.isValid() || index != tree_->currentIndex()) return;
+                UsersView();
+                ok_->setEnabled(true);
             });
-            // The folders load in the background: the selection is scrolled into view once its
-            // folder's neighbours are there.
-            connect(files_, &QFileSystemModel::directoryLoaded, this, [this] {
-                if (tree_->currentIndex().isValid()) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
-            });
+            // The user's scrolling (bar, wheel) and opening or closing of folders take the view
+            // over; the tree opening the chosen folder's parents is the program's.
+            for (QScrollBar* bar : {tree_->verticalScrollBar(), tree_->horizontalScrollBar()})
+                connect(bar, &QAbstractSlider::actionTriggered, this, [this] { following_ = false; });
+            connect(tree_, &QTreeView::expanded, this, [this] { if (!programs_) following_ = false; });
+            connect(tree_, &QTreeView::collapsed, this, [this] { if (!programs_) following_ = false; });
+            // The folders load in the background and change while the dialog is open: rows come,
+            // go and are sorted before the chosen folder, and each time it is brought back into
+            // view until the user moves the view himself.
+            connect(files_, &QAbstractItemModel::rowsInserted, this, [this] { KeepChoiceInView(); });
+            connect(files_, &QAbstractItemModel::rowsRemoved, this, [this] { KeepChoiceInView(); });
+            connect(files_, &QAbstractItemModel::rowsMoved, this, [this] { KeepChoiceInView(); });
+            connect(files_, &QAbstractItemModel::layoutChanged, this, [this] { KeepChoiceInView(); });
+            connect(files_, &QAbstractItemModel::modelReset, this, [this] { KeepChoiceInView(); });
+            connect(files_, &QFileSystemModel::directoryLoaded, this, [this] { KeepChoiceInView(); });
         }
 
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -194,8 +225,8 @@ public:
     }
 
     // The browse callback's start: title, status, selection, OK, placement, OnInit. A start
-    // folder that exists is chosen already: OK takes it as it is; one that does not exist leaves
-    // OK to the user's choice.
+    // folder is chosen already (one that does not exist yet by its nearest folder that does): OK
+    // takes it as it is; one outside the tree leaves OK to the user's choice.
     void Initialize() {
         if (!owner_.statusText_.isEmpty()) ShowStatus(owner_.statusText_);
         const bool started = !owner_.selectedFolder_.isEmpty() && Select(owner_.selectedFolder_);
@@ -207,20 +238,24 @@ public:
 
     void ShowStatus(const QString& text) { status_->setText(text); }
 
-    // Whether the folder is one the tree shows (below its root; a file only with doShowFiles) and
-    // became the current one.
+    // The program's choice of a folder: the folder itself when the tree shows it (below its root;
+    // a file only with doShowFiles), else the nearest folder above it that the tree shows; for a
+    // folder that does not exist yet an untouched OK then answers it as it was asked for.
+    // Whether a folder became the current one.
     bool Select(const QString& folder) {
         if (tree_ == nullptr) return false;  // a computer or a printer is chosen by name
-        const QString path = QDir::cleanPath(folder);
-        const QFileInfo info(path);
-        if (!(info.isDir() || ((owner_.Options & doShowFiles) && info.exists()))) return false;
-        const QModelIndex index = files_->index(path);
-        bool below = false;
-        for (QModelIndex above = index.parent(); above.isValid() && !below; above = above.parent())
-            below = above == tree_->rootIndex();
-        if (!index.isValid() || !(below || tree_->rootIndex() == QModelIndex())) return false;
-        tree_->setCurrentIndex(index);
-        tree_->scrollTo(index);
+        const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        const QModelIndex index = Shown(path);
+        asked_.clear();
+        if (!index.isValid()) return false;
+        {
+            const QScopedValueRollback<bool> ours(programs_, true);
+            tree_->setCurrentIndex(index);
+        }
+        userChose_ = false;
+        following_ = true;
+        if (!QFileInfo::exists(path)) asked_ = path;
+        KeepChoiceInView();
         return true;
     }
 
@@ -228,7 +263,53 @@ public:
         return tree_ != nullptr ? files_->filePath(tree_->currentIndex()) : QString();
     }
 
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        if (tree_ != nullptr) KeepChoiceInView();
+    }
+
 private:
+    // The folder the tree shows for a path: the path's own row, or for a path that does not
+    // exist (or a file among the folders) the row of the nearest folder above it; none outside
+    // the tree's root.
+    QModelIndex Shown(QString path) const {
+        for (;;) {
+            const QFileInfo info(path);
+            if (info.isDir() || ((owner_.Options & doShowFiles) && info.exists())) break;
+            const QString above = info.path();
+            if (above == path) return {};
+            path = above;
+        }
+        const QModelIndex index = files_->index(path);
+        if (!index.isValid()) return {};
+        if (tree_->rootIndex() == QModelIndex()) return index;
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            if (above == tree_->rootIndex()) return index;
+        return {};
+    }
+
+    // The user moved the view or the choice himself: the tree no longer follows the chosen folder,
+    // and OK answers what he chose.
+    void UsersView() {
+        if (!initialized_) return;
+        following_ = false;
+        userChose_ = true;
+    }
+
+    // The chosen folder's row brought back into view (centred) when it is not wholly in view,
+    // while the tree follows it.
+    void KeepChoiceInView() {
+        if (!following_ || tree_ == nullptr) return;
+        const QModelIndex current = tree_->currentIndex();
+        if (!current.isValid()) return;
+        const QRect row = tree_->visualRect(current);
+        const QRect view = tree_->viewport()->rect();
+        if (row.isValid() && row.top() >= view.top() && row.bottom() <= view.bottom()) return;
+        const QScopedValueRollback<bool> ours(programs_, true);
+        tree_->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    }
+
     void Place() {
         if (owner_.Position == TKitDlgPosition::bpCustom) return;
         const TRect reference = KitReferenceRect(static_cast<int>(owner_.RelatePos));
@@ -260,7 +341,7 @@ private:
                                      "Impossible de cr\u00e9er le dossier."));
             return;
         }
-        Select(dir.filePath(name));
+        if (Select(dir.filePath(name))) userChose_ = true;
     }
 
     void Confirm() {
@@ -284,7 +365,8 @@ private:
             return;
         }
         const QModelIndex current = tree_->currentIndex();
-        QString path = CurrentPath();
+        // Untouched, a folder that does not exist yet stays as it was asked for.
+        QString path = !userChose_ && !asked_.isEmpty() && current.isValid() ? asked_ : CurrentPath();
         if (edit_ != nullptr) {
             const QString typed = edit_->text().trimmed();
             if (!typed.isEmpty() && !(current.isValid() && typed == files_->fileName(current))) {
@@ -309,6 +391,11 @@ private:
 
     TKitBrowseDlg& owner_;
     bool computer_ = false, printer_ = false, initialized_ = false;
+    // The program (not the user) is moving the tree; the tree keeps the chosen folder in view; the
+    // user has chosen a folder since the program's last choice.
+    bool programs_ = false, following_ = false, userChose_ = false;
+    // The folder the program asked for when it does not exist yet (its nearest folder is chosen).
+    QString asked_;
     QString root_;
     QLabel* caption_ = nullptr;
     QLabel* status_ = nullptr;

@@ -6,9 +6,11 @@
 //
 // The dialog is the kit's own: the caption above a folder tree on the file system, the status line
 // (doStatusText or doShowPath), the name box (doAllowEdit), the new-folder button (doNewGUI unless
-// doNewGUINoNewFolderBtn), OK and Cancel. A start folder (SelectedFolder) that exists opens
-// selected with OK enabled; otherwise OK starts disabled unless doEnableOK and is enabled once the
-// user selects a folder (a click on the selected folder selects it too). A typed name that names
+// doNewGUINoNewFolderBtn), OK and Cancel. A start folder (SelectedFolder) opens selected and in
+// view with OK enabled (one that does not exist yet by its nearest folder, and an untouched OK
+// answers it as it was given); the tree keeps it in view while the folders load and change until
+// the user scrolls or chooses. Without one OK starts disabled unless doEnableOK and is enabled once
+// the user selects a folder (a click on the selected folder selects it too). A typed name that names
 // no folder raises OnValidate; a handler that sets Cancel keeps the dialog open, otherwise it
 // closes unconfirmed.
 //

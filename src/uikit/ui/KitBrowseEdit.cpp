@@ -1,5 +1,7 @@
 #include "uikit/ui/KitBrowseEdit.h"
 
+#include <QDir>
+
 #include "uikit/KitGlyph.h"
 #include "uikit/ui/KitSBtn.h"
 
@@ -24,7 +26,8 @@ void TKitBrowseEdit::Browse() {
     if (OnExecute) OnExecute(this, &dialog);
     if (OnBeforeBrowse) OnBeforeBrowse(&dialog);
     if (dialog.Execute()) {
-        SetPath(dialog.SelectedFolder());
+        // The folder the text names already (an untouched OK) keeps the text as it is written.
+        if (QDir::cleanPath(dialog.SelectedFolder()) != QDir::cleanPath(path)) SetPath(dialog.SelectedFolder());
         if (OnDlgChange) OnDlgChange(this);
     }
     if (OnBrowse) OnBrowse(&dialog);

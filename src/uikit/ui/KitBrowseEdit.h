@@ -1,7 +1,9 @@
 #pragma once
 // TKitBrowseEdit: the kit edit whose button opens the kit's folder browse dialog and puts the
-// chosen folder (without a closing "/") into the text. With StartWithLast the dialog starts with
-// the folder the text names selected. Title becomes the dialog's window title.
+// chosen folder (without a closing "/") into the text; a folder the text names already leaves the
+// text as it is. With StartWithLast the dialog starts with the folder the text names selected
+// (one not there yet by its nearest folder, and an untouched OK keeps it). Title becomes the
+// dialog's window title.
 #include <QString>
 #include <functional>
 

@@ -1025,6 +1025,9 @@ void TKitCustomMemo::UpdateBars() {
             barsPending_ = true;
             return;
         }
+        // A thumb the user holds stays where the user holds it (its release picks the top row),
+        // and one held at the end of its track stays there while the text grows.
+        if (bar->Dragging()) position = bar->Position() >= bar->Max() ? max : bar->Position();
         if (bar->Min() != min) bar->SetMin(min);
         if (bar->Max() != max) bar->SetMax(max);
         if (bar->Position() != position) bar->SetPosition(position);

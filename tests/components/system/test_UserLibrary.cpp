@@ -53,8 +53,11 @@ public:
     void Open() {
         const int fd = platform::LibraryApprovals().OpenForLoad(path_);
         ASSERT_GE(fd, 0);
-        handle_ = ::dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+        // By a name the loader knows for no other library, as the component loads it.
+        std::vector<int> spare;
+        handle_ = ::dlopen(DescriptorLoadName(fd, spare).c_str(), RTLD_NOW | RTLD_LOCAL);
         ::close(fd);
+        for (int copy : spare) ::close(copy);
         ASSERT_NE(handle_, nullptr) << ::dlerror();
         auto* get = reinterpret_cast<UserLibControl* (*)()>(::dlsym(handle_, "userlib_control"));
         ASSERT_NE(get, nullptr);
@@ -509,7 +512,12 @@ TEST_F(UserLibrary, DialogListsTheExportsInOrderAndConfigures) {
     EXPECT_TRUE(cDialog.ConfigureEnabled());
 }
 
-TEST_F(UserLibrary, DialogOkReloadsAndCancelKeepsWhatConfigureWrote) {
+// The dialog's OK keeps the library loaded, with what it holds: after the configure button the
+// values it set stay (the C family's reach the Extended values) and the pins follow them; an
+// untouched OK calls nothing of the library but the dialog's own listing and leaves the record as
+// it was. A library is loaded anew (InitValues and CInitValues run) only when the dialog names
+// another file, or when the file's bytes changed since the load. Cancel keeps what Configure wrote.
+TEST_F(UserLibrary, DialogOkLoadsAnewOnlyAnotherFileAndCancelKeepsWhatConfigureWrote) {
     auto& lib = Library("UserFull");
     TBTDLL dll;
     dll.Number = 3;
@@ -525,20 +533,57 @@ TEST_F(UserLibrary, DialogOkReloadsAndCancelKeepsWhatConfigureWrote) {
     EXPECT_EQ(Ext(dll.ExtUser, 0), 11.0L);
     EXPECT_EQ(lib->userSeen[100], 3.0);  // the instance number before the dialog
 
+    // The loads and configurations among the calls.
+    const auto loadsAndConfigures = [](const std::vector<int>& calls) {
+        std::vector<int> seen;
+        for (int call : calls) {
+            if (call == UL_InitValues || call == UL_CInitValues || call == UL_Configure || call == UL_CConfigure) {
+                seen.push_back(call);
+            }
+        }
+        return seen;
+    };
     presenter.Result = 1;
     before = lib->logged;
     EXPECT_EQ(dll.EditProperties(), 1);
-    std::vector<int> reload;
-    for (int call : lib.Calls(before)) {
-        if (call == UL_InitValues || call == UL_CInitValues || call == UL_Configure || call == UL_CConfigure) {
-            reload.push_back(call);
-        }
-    }
-    EXPECT_EQ(reload, (std::vector<int>{UL_Configure, UL_CConfigure, UL_InitValues, UL_CInitValues}));
-    // CInitValues' values, copied from the Double into the Extended user array.
+    EXPECT_EQ(loadsAndConfigures(lib.Calls(before)), (std::vector<int>{UL_Configure, UL_CConfigure}));
+    // Configure's value, CConfigure's through the Double array, and the load's CInitValues' ones.
+    EXPECT_EQ(Ext(dll.ExtUser, 0), 11.0L);
+    EXPECT_EQ(Ext(dll.ExtUser, 1), 22.0L);
     EXPECT_EQ(Ext(dll.ExtUser, 3), 2003.0L);
     EXPECT_EQ(dll.DblUser[3], 2003.0);
     EXPECT_EQ(dll.Inputs.size(), 5u);
+
+    // Untouched, with a pin inverted and a user value no double holds exactly.
+    presenter.Edit = nullptr;
+    dll.Inputs[1]->Inverted = true;
+    TBTDLL::SetExtValue(dll.ExtUser, 5, 0.1L);
+    const QByteArray record = Record(dll);
+    before = lib->logged;
+    EXPECT_EQ(dll.EditProperties(), 1);
+    EXPECT_EQ(lib.Calls(before), (std::vector<int>{UL_NumInputs, UL_NumOutputs}));  // the dialog's listing
+    EXPECT_EQ(Record(dll), record);
+
+    // Another file chosen in the dialog: loaded, its InitValues run.
+    auto& other = Library("UserPlain", "libOther.so");
+    presenter.Edit = [&](TDLLDlg& dialog) {
+        dialog.ChooseFile = [&](const std::string&) { return std::optional<std::string>(other.Path()); };
+        dialog.Button1Click();
+    };
+    EXPECT_EQ(dll.EditProperties(), 1);
+    EXPECT_EQ(dll.DllPath, other.Path());
+    EXPECT_EQ(other->calls[UL_InitValues], 1);
+    EXPECT_EQ(Ext(dll.ExtUser, 3), 1003.0L);
+    EXPECT_EQ(dll.Inputs.size(), 4u);  // NumInputsEx
+
+    // The same file given other bytes (the C family's library), approved: an untouched OK loads it.
+    presenter.Edit = nullptr;
+    auto& rewritten = Library("UserC", "libOther.so");
+    EXPECT_EQ(dll.EditProperties(), 1);
+    EXPECT_EQ(rewritten->calls[UL_CInitValues], 1);
+    EXPECT_EQ(Ext(dll.ExtUser, 3), 2003.0L);
+    EXPECT_EQ(dll.Inputs.size(), 5u);  // CNumInputsEx
+    EXPECT_EQ(other->calls[UL_InitValues], 1);
 }
 
 TEST_F(UserLibrary, ChoosingAFileInTheDialogApprovesIt) {

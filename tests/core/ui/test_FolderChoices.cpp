@@ -1,13 +1,16 @@
-// The folder dialog on every road that opens it, clicked as the user clicks: the packaging
+// The folder dialog on every road that opens it, operated as the user operates it: the packaging
 // dialog's "..." beside its target folder, and the button of the macro folder field below the
-// macro palette. A start folder that exists opens chosen with OK enabled, and a click on it and on
-// OK take it; one that does not exist opens with no folder chosen and OK disabled.
+// macro palette. The dialog opens with its start folder chosen and in view (the packaging dialog's
+// at the folder that holds the target; a folder that does not exist yet by its nearest folder
+// that does) with OK enabled: an untouched OK or Return leaves the road's field as it was, a
+// click on the chosen folder and OK take that folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,17 +43,21 @@ struct RunnerScope {
 struct TMet {
     bool opened = false;
     bool okAtStart = false;
+    bool inViewAtStart = false;
     QString chosenAtStart;  // empty: no folder chosen
-    bool okAfterClick = false;
+    bool closed = false;
 };
+
+// How the user ends the folder dialog.
+enum class TEnd { Ok, Return, ClickAndOk };
 
 QPushButton* Ok(QDialog& dialog) {
     return dialog.findChild<QDialogButtonBox*>(QStringLiteral("Buttons"))->button(QDialogButtonBox::Ok);
 }
 
-// The folder dialog as the user operates it: shown and active; with a folder chosen, a click on it
-// once it is in sight and a click on OK; without one, a click on the disabled OK and then Cancel.
-int Operate(QDialog& dialog, TMet& met) {
+// The folder dialog as the user operates it: shown and active, then OK or Return untouched, or a
+// click on the chosen folder (where he sees it) and on OK.
+int Operate(QDialog& dialog, TMet& met, TEnd end) {
     met.opened = true;
     auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
     const auto* files = static_cast<const QFileSystemModel*>(tree->model());
@@ -61,32 +68,47 @@ int Operate(QDialog& dialog, TMet& met) {
     // (Kept across the rows the folders' loading inserts before it.)
     const QPersistentModelIndex current = tree->currentIndex();
     met.chosenAtStart = current.isValid() ? files->filePath(current) : QString();
+    const QRect row = tree->visualRect(current);
+    met.inViewAtStart = row.isValid() && tree->viewport()->rect().contains(row);
     const auto click = [&](QWidget* widget, QPoint at) {
         QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(&dialog, at));
     };
-    if (!current.isValid()) {
+    if (end == TEnd::Return) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        if (end == TEnd::ClickAndOk && current.isValid()) click(tree->viewport(), tree->visualRect(current).center());
         click(Ok(dialog), Ok(dialog)->rect().center());
-        EXPECT_TRUE(dialog.isVisible());
-        auto* cancel = dialog.findChild<QDialogButtonBox*>(QStringLiteral("Buttons"))->button(QDialogButtonBox::Cancel);
-        click(cancel, cancel->rect().center());
-        return dialog.result();
     }
-    EXPECT_TRUE(SpinUntil([&] {
-        const QRect row = tree->visualRect(current);
-        return row.isValid() && tree->viewport()->rect().contains(row.center());
-    }));
-    click(tree->viewport(), tree->visualRect(current).center());
-    met.okAfterClick = Ok(dialog)->isEnabled();
-    click(Ok(dialog), Ok(dialog)->rect().center());
+    met.closed = !dialog.isVisible();
+    if (!met.closed) dialog.reject();
     return dialog.result();
 }
+
+QString WithoutSlash(QString folder) {
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    return folder;
+}
+
+// A text put into a field as the user puts it there: a click into the field, its text selected
+// and the text pasted.
+void PasteInto(QWidget* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(8, field->height() / 2));
+    EXPECT_TRUE(field->hasFocus());
+    QApplication::clipboard()->setText(text);
+    if (QApplication::focusWidget() == nullptr) return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+}
+
+// How the packaging dialog's target folder is before the user clicks its "...".
+enum class TTarget { Existing, New, TypedBelowAMissingFolder };
 
 class FolderChoices : public test::MainFormTest {
 protected:
     // The packaging dialog opened from the menu, its target folder made to exist or not (as a
-    // package built there before leaves it), its "..." clicked; then it is closed. The target
-    // folder before the click and after the folder dialog.
-    std::pair<QString, QString> BrowseFromPackaging(bool exists) {
+    // package built there before leaves it) or typed by the user below `missing`, its "..."
+    // clicked; then it is closed. The target folder before the click and after the folder dialog.
+    std::pair<QString, QString> BrowseFromPackaging(TTarget target, const QString& missing) {
         QString before, after;
         bool done = false;
         handler = [&](QWidget* modal) {
@@ -95,11 +117,20 @@ protected:
             if (done || !modal->isActiveWindow()) return true;
             done = true;
             auto* path = modal->findChild<QLineEdit*>(QStringLiteral("CompilePath"));
-            before = path->text();
-            if (exists) { EXPECT_TRUE(QDir().mkpath(before)); }
+            if (target == TTarget::Existing) { EXPECT_TRUE(QDir().mkpath(path->text())); }
             // The clicks come after this turn of the watch, which the folder dialog's own turns
             // need.
-            QTimer::singleShot(0, modal, [modal, path, &after] {
+            QTimer::singleShot(0, modal, [=, &before, &after] {
+                if (target == TTarget::TypedBelowAMissingFolder) {
+                    // The user puts a target below a folder that is not there into the field:
+                    // clicks into it, selects its text and pastes it, the package's folder name
+                    // kept.
+                    const QString typed = missing + QLatin1Char('/') + QDir(WithoutSlash(path->text())).dirName() +
+                                          QLatin1Char('/');
+                    PasteInto(path, typed);
+                    EXPECT_EQ(path->text(), typed);
+                }
+                before = path->text();
                 QTest::mouseClick(modal->findChild<QToolButton*>(QStringLiteral("SpeedButton1")), Qt::LeftButton);
                 after = path->text();
                 QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
@@ -112,7 +143,7 @@ protected:
     }
 };
 
-TEST_F(FolderChoices, AStartFolderThatExistsIsChosenAlreadyOnEveryRoad) {
+TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnEveryRoad) {
     test::ScopedLanguage german(0);
     ASSERT_NO_FATAL_FAILURE(Start());
     QTemporaryDir elsewhere;
@@ -120,16 +151,18 @@ TEST_F(FolderChoices, AStartFolderThatExistsIsChosenAlreadyOnEveryRoad) {
 
     struct TRoad {
         const char* what;
-        bool exists;
-        // Opens the folder dialog; answers the folder it started at and the folder the road's field
-        // shows afterwards.
+        // Opens the folder dialog; answers the road's field before and after it.
         std::function<std::pair<QString, QString>()> open;
-        // The field's text that a folder chosen in the dialog gives.
+        // The folder chosen when the dialog opens, for the field before it.
+        std::function<QString(const QString& before)> chosen;
+        // The field that a click on the chosen folder and OK give.
         std::function<QString(const QString& chosen, const QString& before)> taken;
     };
     TKitBrowseEdit* field = nullptr;
     const auto macroRoad = [&](bool exists) {
         return [&, exists]() -> std::pair<QString, QString> {
+            // The user goes on once the main window is back in front.
+            EXPECT_TRUE(SpinUntil([&] { return form->isActiveWindow(); }));
             if (field == nullptr) {
                 if (!test::ChooseInPaletteMenu(*form, "Makros1")) return {};
                 field = form->findChild<TKitBrowseEdit*>(QStringLiteral("MakroPathEdit"));
@@ -138,49 +171,50 @@ TEST_F(FolderChoices, AStartFolderThatExistsIsChosenAlreadyOnEveryRoad) {
             if (!exists) {
                 // The user puts a folder that is not there into the field: clicks into it, selects
                 // its text and pastes the folder's name.
-                QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(8, field->height() / 2));
-                EXPECT_TRUE(field->hasFocus());
-                QApplication::clipboard()->setText(missing);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+                PasteInto(field, missing);
                 EXPECT_EQ(field->Path(), missing);
+            } else {
+                EXPECT_TRUE(QFileInfo(field->Path()).isDir()) << field->Path().toStdString();
             }
             const QString before = field->Path();
             QTest::mouseClick(field->CustomButtons()->Item(0)->Button(), Qt::LeftButton);
             return {before, field->Path()};
         };
     };
-    const auto withoutSlash = [](QString folder) {
-        while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-        return folder;
+    const auto holder = [](const QString& before) { return QFileInfo(WithoutSlash(before)).path(); };
+    const auto intoTheFolderName = [](const QString& chosen, const QString& before) {
+        return chosen + QLatin1Char('/') + QDir(WithoutSlash(before)).dirName() + QLatin1Char('/');
     };
     const std::vector<TRoad> roads = {
-        {"the packaging dialog's ..., a new target folder", false, [&] { return BrowseFromPackaging(false); }, {}},
-        {"the packaging dialog's ..., an existing target folder", true, [&] { return BrowseFromPackaging(true); },
-         [&](const QString& chosen, const QString& before) {
-             return chosen + QLatin1Char('/') + QDir(withoutSlash(before)).dirName() + QLatin1Char('/');
-         }},
-        {"the macro folder field's button, the macro folder", true, macroRoad(true),
-         [](const QString& chosen, const QString&) { return chosen; }},
-        {"the macro folder field's button, a typed folder that is not there", false, macroRoad(false), {}},
+        {"the packaging dialog's ..., an existing target folder",
+         [&] { return BrowseFromPackaging(TTarget::Existing, missing); }, holder, intoTheFolderName},
+        {"the packaging dialog's ..., a new target folder", [&] { return BrowseFromPackaging(TTarget::New, missing); },
+         holder, intoTheFolderName},
+        {"the packaging dialog's ..., a typed target below a folder that is not there",
+         [&] { return BrowseFromPackaging(TTarget::TypedBelowAMissingFolder, missing); },
+         [&](const QString&) { return elsewhere.path(); }, intoTheFolderName},
+        {"the macro folder field's button, the macro folder", macroRoad(true),
+         [](const QString& before) { return WithoutSlash(before); },
+         [](const QString&, const QString& before) { return before; }},
+        {"the macro folder field's button, a typed folder that is not there", macroRoad(false),
+         [&](const QString&) { return elsewhere.path(); }, [](const QString& chosen, const QString&) { return chosen; }},
     };
     // The folder dialog is the runner's to operate.
     const auto folderDialog = [](QWidget* modal) { return modal->objectName() == QStringLiteral("KitBrowseDlg"); };
     for (const TRoad& road : roads) {
-        SCOPED_TRACE(road.what);
-        handler = folderDialog;
-        TMet met;
-        RunnerScope runner([&](QDialog& dialog) { return Operate(dialog, met); });
-        const auto [before, after] = road.open();
-        ASSERT_TRUE(met.opened);
-        EXPECT_EQ(met.okAtStart, road.exists);
-        if (road.exists) {
-            EXPECT_EQ(met.chosenAtStart, withoutSlash(before));
-            EXPECT_TRUE(met.okAfterClick);
-            EXPECT_EQ(after, road.taken(met.chosenAtStart, before));
-        } else {
-            EXPECT_TRUE(met.chosenAtStart.isEmpty()) << met.chosenAtStart.toStdString();
-            EXPECT_EQ(after, before);
+        for (const TEnd end : {TEnd::Ok, TEnd::Return, TEnd::ClickAndOk}) {
+            SCOPED_TRACE(testing::Message() << road.what << ", end " << int(end));
+            handler = folderDialog;
+            TMet met;
+            RunnerScope runner([&](QDialog& dialog) { return Operate(dialog, met, end); });
+            const auto [before, after] = road.open();
+            ASSERT_TRUE(met.opened);
+            EXPECT_TRUE(met.okAtStart);
+            EXPECT_TRUE(met.inViewAtStart);
+            EXPECT_TRUE(met.closed);
+            const QString chosen = road.chosen(before);
+            EXPECT_EQ(met.chosenAtStart.toStdString(), chosen.toStdString());
+            EXPECT_EQ(after.toStdString(), (end == TEnd::ClickAndOk ? road.taken(chosen, before) : before).toStdString());
         }
     }
 }

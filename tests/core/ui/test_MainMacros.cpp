@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include "core/editor/BoardEditor.h"
 #include "core/ui/BoardView.h"
 #include "core/ui/MainFormFixture.h"
+#include "common/WheelAt.h"
 #include "frontpanel/ui/FP_Designer.h"
 #include "platform/FileName.h"
 #include "uikit/ui/KitBrowseEdit.h"
@@ -218,6 +220,60 @@ TEST_F(MainMacros, TheSaveCommandsAreGreyOnAMacroTab) {
 
 // The macro folder field below the macro palette: its browse button is flat (no raised frame at
 // rest) and 18 pixels wide.
+// The wheel over the board area around the board (each tab of the tab bar under it and the
+// bar's empty part, the board's scroll bars) zooms the board shown as over the board, a notch down
+// by 1.1 and one up back; the tab shown and the board's focus stay.
+TEST_F(MainMacros, TheWheelOverTheTabsZoomsTheBoardShownAndKeepsItsTab) {
+    Start();
+    TPlatine& main = form->MainBoard();
+    TMakro* a = PlaceMacro(main, "Alpha", {"p", "q"}, 400, 400);
+    TMakro* b = PlaceMacro(main, "Beta", {"p", "q"}, 1400, 400);
+    form->OpenMacroWindow(*a);
+    form->OpenMacroWindow(*b);
+    QTabBar* tabs = form->TabSet();
+    ASSERT_EQ(tabs->count(), 3);
+    auto* view = form->findChild<TBoardView*>(QStringLiteral("PlatineScrollbox"));
+    ASSERT_NE(view, nullptr);
+    const TPlatine* boards[] = {&main, a->InnerBoard(), b->InnerBoard()};
+    const auto boardFocused = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus == view || focus == view->viewport();
+    };
+    int scrollBarsSeen = 0;
+    for (const int tab : {1, 0, 2}) {
+        SCOPED_TRACE(tab);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        ASSERT_EQ(form->ShownBoard(), boards[tab]);
+        // The user clicks into the board: it has the focus.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        ASSERT_TRUE(SpinUntil(boardFocused));
+        std::vector<std::pair<QWidget*, QPoint>> places;
+        for (int t = 0; t < tabs->count(); ++t) places.emplace_back(tabs, tabs->tabRect(t).center());
+        const QRect last = tabs->tabRect(tabs->count() - 1);
+        ASSERT_GT(tabs->width(), last.right() + 20);
+        places.emplace_back(tabs, QPoint(last.right() + 10, last.center().y()));
+        for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
+            if (!bar->isVisible()) continue;
+            places.emplace_back(bar, bar->rect().center());
+            ++scrollBarsSeen;
+        }
+        for (const auto& [widget, at] : places) {
+            for (const int delta : {-120, 120}) {
+                SCOPED_TRACE(testing::Message() << widget->objectName().toStdString() << " " << at.x() << "," << at.y()
+                                                << " " << delta);
+                const double before = form->ShownBoard()->Zoom;
+                ASSERT_TRUE(test::WheelAt(widget, at, delta));
+                EXPECT_NEAR(form->ShownBoard()->Zoom, delta > 0 ? before * 1.1 : before / 1.1, 1e-9);
+                EXPECT_EQ(tabs->currentIndex(), tab);
+                EXPECT_EQ(form->ShownBoard(), boards[tab]);
+                EXPECT_TRUE(boardFocused());
+            }
+        }
+    }
+    EXPECT_GT(scrollBarsSeen, 0);
+    form->Projects().NewProject();
+}
+
 TEST_F(MainMacros, TheMacroFolderFieldHasAFlatBrowseButton) {
     Start();
     TKitBrowseEdit* path = ShowMacroPalette();

@@ -239,6 +239,30 @@ TEST_F(ProjectPackageTest, ProposalAndBrowsing) {
     EXPECT_TRUE(dialog.ExtensionLabel->text().isEmpty());
 }
 
+// The dialog's texts beside its fields, in each language.
+TEST_F(ProjectPackageTest, TheFieldsTextsInEachLanguage) {
+    const struct {
+        int language;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {0, "Das Projekt wird in diesen Ordner compiliert. Der Ordner wird ggf. angelegt.",
+         "Name der ausf\u00fchrbaren Datei: (ohne Endung)"},
+        {1, "The project is compiled to this directory. The directory will be created, if necessary.",
+         "Name of executable file. (without extension)"},
+        {2, "Le projet est compil\u00e9 dans ce r\u00e9pertoire. Le r\u00e9pertoire sera cr\u00e9\u00e9, si n\u00e9cessaire.",
+         "Nom du fichier ex\u00e9cutable. (sans extension)"},
+    };
+    TProjectFiles files;
+    auto packager = Packager(files);
+    for (const auto& c : cases) {
+        test::ScopedLanguage scoped(c.language);
+        TCompiler dialog(*packager);
+        EXPECT_EQ(dialog.Label1->text().toStdString(), c.folder) << c.language;
+        EXPECT_EQ(dialog.Label2->text().toStdString(), c.name) << c.language;
+    }
+}
+
 TEST_F(ProjectPackageTest, TargetFolderQuestionAndCreationError) {
     for (int language : {0, 1, 2}) {
         test::ScopedLanguage scoped(language);

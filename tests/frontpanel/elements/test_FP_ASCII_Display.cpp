@@ -11,10 +11,12 @@
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <functional>
 
 #include "common/CircuitHarness.h"
 #include "common/MenuClicks.h"
+#include "common/WheelAt.h"
 #include "common/TestSupport.h"
 #include "core/stream/Codepage.h"
 #include "core/stream/ObjectStream.h"
@@ -30,6 +32,7 @@
 #include "platform/ui/SystemBeep.h"
 #include "uikit/ui/KitMemo.h"
 #include "uikit/ui/KitScrollBar.h"
+#include "uikit/ui/KitSpinButton.h"
 
 namespace nemrix {
 namespace {
@@ -656,6 +659,114 @@ TEST_F(AsciiDisplayTest, DialogRows) {
     EXPECT_EQ(hotkeys, 5);
     EXPECT_TRUE(background);
     EXPECT_EQ(d.FontColor(), 0x00FF00);
+}
+
+}  // namespace
+}  // namespace nemrix
+
+namespace nemrix {
+namespace {
+
+// On the running panel, a byte stream of lines wider than the field keeps coming while the user
+// scrolls the text up and back down with the mouse: by clicks on the bar's arrows, by wheel
+// notches and by dragging the thumb (held at the end of its track while the stream goes on, then
+// released). Back at the last line the view follows the text again, the thumb at the end of its
+// track; the stream never carries the view off the rows the user scrolled to.
+TEST_F(AsciiDisplayTest, TheMouseBringsTheLastLineBackWhileTheStreamGoesOnAndTheViewFollowsAgain) {
+    const bool automatic = TFP_Element::AutomaticRefresh();
+    TFP_Element::SetAutomaticRefresh(false);
+    TDesign root;
+    auto window = std::make_unique<TFrontplatte>();
+    window->SetRootPage(&root);
+    window->resize(600, 400);
+    auto* d = dynamic_cast<TASCII_Display*>(root.AddElement("TASCII_Display"));
+    ASSERT_NE(d, nullptr);
+    d->setGeometry(20, 20, 200, 160);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(test::SpinUntil([&] { return window->windowHandle() != nullptr && window->isActiveWindow(); }));
+    window->SetRunning(true);
+    QWindow* handle = window->windowHandle();
+    TKitMemo& m = d->Memo();
+    // The stream: lines of 50 letters (two or more rows each) and a return, fed a few bytes at a
+    // time, each piece shown by a display refresh.
+    long long sent = 0;
+    const auto stream = [&](int bytes) {
+        for (int i = 0; i < bytes; ++i, ++sent) d->PutChar(sent % 51 == 50 ? 13 : static_cast<uint8_t>('a' + (sent / 51) % 26));
+        TFP_Element::RefreshChangedElements();
+        QApplication::processEvents();
+    };
+    stream(51 * 40);
+    TKitScrollBar* bar = m.VerticalBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->isHidden());
+    ASSERT_GT(m.RowCount(), 60);  // the lines wrap
+    const auto lastLineOnView = [&] { return m.TopRow() + m.VisibleRows() - 1 == m.RowCount() + 1; };
+    const auto thumbAtTheEnd = [&] {
+        return bar->Position() == bar->Max() &&
+               bar->ForwardButton()->geometry().top() - bar->Thumb()->geometry().bottom() <= 2;
+    };
+    ASSERT_TRUE(lastLineOnView());
+    ASSERT_TRUE(thumbAtTheEnd());
+    // A point of the bar in the window's coordinates, where the mouse goes.
+    const auto inWindow = [&](QWidget& part, QPoint at) { return part.mapTo(window.get(), at); };
+    const auto arrowClick = [&](bool up) {
+        QWidget& arrow = *(up ? bar->BackwardButton() : bar->ForwardButton());
+        QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, inWindow(arrow, arrow.rect().center()));
+    };
+    const auto wheelNotch = [&](bool up) { ASSERT_TRUE(test::WheelAt(&m, QPoint(m.width() / 3, m.height() / 2), up ? 120 : -120)); };
+    // The thumb grabbed at its middle, moved in steps to `to` (bar coordinates), a piece of the
+    // stream coming between the steps and while it is held there, then released.
+    const auto dragThumb = [&](int toY) {
+        const QPoint grab = inWindow(*bar->Thumb(), bar->Thumb()->rect().center());
+        const QPoint to = inWindow(*bar, QPoint(bar->width() / 2, toY));
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grab);
+        for (int k = 1; k <= 8; ++k) {
+            QTest::mouseMove(handle, grab + (to - grab) * k / 8);
+            stream(20);
+        }
+        for (int k = 0; k < 4; ++k) stream(40);
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, to);
+        QApplication::processEvents();
+    };
+    const struct {
+        const char* name;
+        std::function<void(bool up)> scroll;  // one step up or down, the stream going on
+    } ways[] = {
+        {"the bar's arrows", arrowClick},
+        {"the wheel", wheelNotch},
+        {"the thumb", [&](bool up) { dragThumb(up ? bar->height() / 2 : bar->height() + 40); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Up, away from the end: the rows on view stay while the stream goes on.
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_NO_FATAL_FAILURE(way.scroll(true));
+            stream(7);
+        }
+        ASSERT_FALSE(lastLineOnView());
+        const int top = m.TopRow();
+        const QString row = m.GetLine(top - 1);
+        stream(51 * 3);
+        EXPECT_EQ(m.TopRow(), top);
+        EXPECT_EQ(m.GetLine(top - 1), row);
+        EXPECT_FALSE(lastLineOnView());
+        // Down again until the last line is on view, a few bytes coming after every step.
+        for (int i = 0; i < 300 && !lastLineOnView(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(way.scroll(false));
+            if (!lastLineOnView()) stream(7);
+        }
+        ASSERT_TRUE(lastLineOnView());
+        // From there the view follows the stream, the thumb at the end of its track.
+        for (int i = 0; i < 6; ++i) {
+            stream(51 + 17);
+            EXPECT_TRUE(lastLineOnView()) << i;
+            EXPECT_TRUE(thumbAtTheEnd()) << i;
+        }
+    }
+    window->SetRunning(false);
+    window.reset();
+    TFP_Element::SetAutomaticRefresh(automatic);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "common/ScrollBarParts.h"
 #include "common/MenuClicks.h"
 #include "common/TestSupport.h"
+#include "common/WheelAt.h"
 #include "common/WindowKeys.h"
 #include "core/stream/Codepage.h"
 #include "core/files/FrontplWindowBlock.h"
@@ -336,6 +337,36 @@ TEST_F(FrontplTest, PanelsAsTabs) {
     window->CheckeFrontplattenNummern();
     EXPECT_EQ(tabs->count(), 5);
     EXPECT_EQ(tabs->currentIndex(), 4);
+}
+
+// The wheel over the panels' tabs (each tab, the bar's empty part), focused or not, shows no
+// other panel: a panel is chosen by a click on its tab.
+TEST_F(FrontplTest, TheWheelOverTheTabsShowsNoOtherPanel) {
+    Create();
+    QTabBar* tabs = window->TabControl1;
+    window->NewPanel();
+    window->NewPanel();  // three panels
+    window->resize(500, 400);
+    window->show();
+    ASSERT_TRUE(test::MakeActive(window.get()));
+    for (const int shown : {1, 0, 2}) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(shown).center());
+        ASSERT_EQ(tabs->currentIndex(), shown);
+        std::vector<QPoint> places;
+        for (int t = 0; t < tabs->count(); ++t) places.push_back(tabs->tabRect(t).center());
+        const QRect last = tabs->tabRect(tabs->count() - 1);
+        if (tabs->width() > last.right() + 20) places.emplace_back(last.right() + 10, last.center().y());
+        for (const bool focused : {false, true}) {
+            if (focused) tabs->setFocus(Qt::TabFocusReason);
+            for (const QPoint& at : places) {
+                for (const int delta : {120, -120, -120}) {
+                    SCOPED_TRACE(testing::Message() << shown << " " << focused << " " << at.x() << " " << delta);
+                    ASSERT_TRUE(test::WheelAt(tabs, at, delta));
+                    EXPECT_EQ(tabs->currentIndex(), shown);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(FrontplTest, Keys) {

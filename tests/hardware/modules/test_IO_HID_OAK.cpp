@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "common/VirtualHid.h"
+#include "common/WireChecks.h"
+#include "core/run/RunWindow.h"
 #include "hardware/framework/Pin_edit.h"
 #include "hardware/framework/test_HardwareFixture.h"
 #include "hardware/modules/IO_HID_OAK.h"
@@ -272,6 +274,67 @@ TEST_F(OakTest, DigitalModuleSetsUpItsPortsReadsInputsAndWritesOutputs) {
     EXPECT_TRUE(traffic.outputs.empty());
     EXPECT_EQ(bench.Read("A2"), 5.0L);
     bench.h.Stop();
+}
+
+// A line turned around in the pin dialog during a run (the property dialog of a window of the run,
+// the pins button, B1, "Konfigurieren...", "Richtung" to "Ausgang", OK, OK): the component's pins
+// go from 12 inputs and 12 outputs to 13 and 11, and from the next step every wire on it joins the
+// pin whose stub end lies at its end, as after a run start: the lines the circuit drives low go out
+// low, and no pin the change removed is read or written.
+TEST_F(OakTest, ALineTurnedAroundDuringARunKeepsEveryWireOnItsPin) {
+    platform::FakeHid hid;
+    platform::ScopedHid scope(hid);
+    hid.AddDevice(Oak("/dev/hidraw-oak", 16, "DIO"));
+    auto& traffic = hid.TrafficOf("/dev/hidraw-oak");
+    TScriptedPresenter presenter;
+    TScopedPresenter presenterScope(presenter);
+    TRemovedPins::Keep(true);
+    {
+        Bench<TOak_DIO> bench;
+        ASSERT_EQ(bench.hardware->Inputs.size(), 12U);
+        for (int i = 0; i < 12; ++i) bench.source->Set(i, 0.0L);
+        bench.h.Start();
+        bench.h.Step(2);
+        int dialogs = 0;
+        presenter.script = [&](TPropDialog& dialog) {
+            if (++dialogs == 1) {
+                PinEdit().DialogShowing();
+                PinEdit().PortListClick(1);
+                PinEdit().GridClick(2);
+                PinEdit().ConfigurePin();
+                PinEdit().DialogClosing();
+                return 1;
+            }
+            auto* direction = dynamic_cast<TComboProp*>(FindRow(dialog.Page(), "Richtung"));
+            EXPECT_NE(direction, nullptr);
+            if (direction != nullptr) direction->ComboEditor().UserSelect(1);
+            return 1;
+        };
+        {
+            TRunWindow window(bench.h.Main());
+            window.Dialog(*bench.hardware, [&] { bench.hardware->EditProperties(); });
+            EXPECT_EQ(window.Finish({}), 1);
+        }
+        EXPECT_EQ(bench.hardware->Inputs.size(), 13U);
+        EXPECT_EQ(bench.hardware->Outputs.size(), 11U);
+        EXPECT_GT(TRemovedPins::Count(), 0U);
+        traffic.outputs.clear();
+        bench.h.Step(2);
+        test::ExpectWiresJoinTheirPins(bench.h.Main());
+        // The wired inputs read the circuit's low levels: the open one alone goes out high.
+        int open = 0;
+        for (int k = 0; k < 13; ++k) {
+            if (bench.hardware->Inputs[static_cast<std::size_t>(k)]->Source == nullptr) {
+                ++open;
+            } else {
+                EXPECT_EQ(bench.hardware->GetInputDigital(k), 0.0L) << k;
+            }
+        }
+        EXPECT_EQ(open, 1);
+        bench.h.Stop();
+        EXPECT_EQ(TRemovedPins::Written(), 0U);
+    }
+    TRemovedPins::Keep(false);
 }
 
 TEST_F(OakTest, ThePinDialogSetsDirectionAndOutputMode) {

@@ -11,14 +11,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "common/WheelAt.h"
 #include "uikit/KitDraw.h"
 #include "uikit/KitUtils.h"
 #include "uikit/ui/KitBrowseDlg.h"
@@ -153,12 +156,11 @@ TEST_F(KitBrowseDlgTest, ATypedNameThatNamesNoFolderIsValidated) {
     }
 }
 
-// With the default options the dialog opens with OK disabled, also on a start folder that does
-// not exist (the package's proposed new folder): the tree taking the focus chooses no folder, so
-// Return takes none; the user's click on a folder enables OK, and OK takes that folder.
+// With the default options and no start folder the dialog opens with OK disabled: the tree taking
+// the focus chooses no folder, so Return takes none; the user's click on a folder enables OK, and
+// OK takes that folder.
 TEST_F(KitBrowseDlgTest, OkIsEnabledOnlyByTheUsersChoiceOfAFolder) {
     dlg.Options = kKitBrowseDlgDefaultOptions;
-    dlg.SetSelectedFolder(root.path() + QStringLiteral("/compilation_1"));
     QString clicked;
     bool returnClosed = true;
     RunnerScope runner([&](QDialog& dialog) {
@@ -195,10 +197,18 @@ TEST_F(KitBrowseDlgTest, OkIsEnabledOnlyByTheUsersChoiceOfAFolder) {
     EXPECT_EQ(dlg.SelectedFolder(), clicked);
 }
 
-// The start folder as the user meets it: one that exists opens chosen with OK enabled, also once
-// the tree has the focus, and a click on it followed by OK takes it; one that does not exist, or a
-// file, opens with no folder chosen and OK disabled.
-TEST_F(KitBrowseDlgTest, AStartFolderThatExistsOpensChosenAndIsTakenByAClickAndOk) {
+// Whether the row lies wholly in the tree's view.
+bool InView(QTreeView& tree, const QModelIndex& row) {
+    const QRect rect = tree.visualRect(row);
+    return rect.isValid() && rect.top() >= 0 && rect.bottom() <= tree.viewport()->height() - 1 &&
+           tree.viewport()->rect().contains(rect.center());
+}
+
+// The start folder as the user meets it: it opens chosen and in view with OK enabled (one that
+// does not exist yet, or a file, by the nearest folder above it), also once the tree has the
+// focus. An untouched OK or Return answers the start folder as it was given (a file's folder);
+// a click on the chosen folder and OK answer the folder clicked.
+TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
     const QString shortFolder = root.path() + QStringLiteral("/short");
     QFile file(root.path() + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -206,67 +216,152 @@ TEST_F(KitBrowseDlgTest, AStartFolderThatExistsOpensChosenAndIsTakenByAClickAndO
     struct Case {
         const char* what;
         QString start;
-        QString chosen;  // empty: none
+        QString chosen;     // the folder chosen at the start
+        QString untouched;  // what an untouched OK answers
     };
+    const QString missing = root.path() + QStringLiteral("/compilation_2");
+    const QString missingDeep = root.path() + QStringLiteral("/short/new/compilation_3");
     const std::vector<Case> cases = {
-        {"an existing folder", shortFolder, shortFolder},
-        {"an existing folder with a closing slash", shortFolder + QStringLiteral("/"), shortFolder},
-        {"a deep existing folder", deep, deep},
-        {"a missing folder", root.path() + QStringLiteral("/compilation_2/"), QString()},
-        {"a file", file.fileName(), QString()},
+        {"an existing folder", shortFolder, shortFolder, shortFolder},
+        {"an existing folder with a closing slash", shortFolder + QStringLiteral("/"), shortFolder, shortFolder},
+        {"a deep existing folder", deep, deep, deep},
+        {"a missing folder", missing + QStringLiteral("/"), root.path(), missing},
+        {"a missing folder below a missing one", missingDeep, shortFolder, missingDeep},
+        {"a file", file.fileName(), root.path(), root.path()},
     };
+    enum class TAction { Ok, Return, ClickAndOk };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TKitBrowseDlg browse;
-        browse.SetSelectedFolder(c.start);
-        bool okAtStart = false, okWithFocus = false, okAfterClick = false;
-        QString chosenAtStart, chosenWithFocus;
-        RunnerScope runner([&](QDialog& dialog) {
-            auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
-            okAtStart = Ok(dialog)->isEnabled();
-            chosenAtStart = tree->currentIndex().isValid() ? Selected(dialog) : QString();
-            dialog.show();
-            dialog.activateWindow();
-            EXPECT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &dialog; }));
-            // The keys bring the focus to the tree.
-            for (int i = 0; i < 6 && !tree->hasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            EXPECT_TRUE(tree->hasFocus());
-            okWithFocus = Ok(dialog)->isEnabled();
-            chosenWithFocus = tree->currentIndex().isValid() ? Selected(dialog) : QString();
-            if (c.chosen.isEmpty()) {
-                QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                                  Ok(dialog)->mapTo(&dialog, Ok(dialog)->rect().center()));
-                EXPECT_TRUE(dialog.isVisible());  // a disabled OK takes nothing
-                dialog.reject();
+        for (const TAction action : {TAction::Ok, TAction::Return, TAction::ClickAndOk}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", action " << int(action));
+            TKitBrowseDlg browse;
+            browse.SetSelectedFolder(c.start);
+            bool okAtStart = false, okWithFocus = false, inView = false;
+            QString chosenAtStart, chosenWithFocus;
+            RunnerScope runner([&](QDialog& dialog) {
+                auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
+                okAtStart = Ok(dialog)->isEnabled();
+                chosenAtStart = tree->currentIndex().isValid() ? Selected(dialog) : QString();
+                dialog.show();
+                dialog.activateWindow();
+                EXPECT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &dialog; }));
+                const QPersistentModelIndex current = tree->currentIndex();
+                inView = InView(*tree, current);
+                // The keys bring the focus to the tree.
+                for (int i = 0; i < 6 && !tree->hasFocus(); ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                EXPECT_TRUE(tree->hasFocus());
+                okWithFocus = Ok(dialog)->isEnabled();
+                chosenWithFocus = tree->currentIndex().isValid() ? Selected(dialog) : QString();
+                if (action == TAction::Return) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                } else {
+                    if (action == TAction::ClickAndOk) {
+                        const QPoint at = tree->viewport()->mapTo(&dialog, tree->visualRect(current).center());
+                        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                        EXPECT_EQ(tree->currentIndex(), current);
+                        EXPECT_TRUE(Ok(dialog)->isEnabled());
+                    }
+                    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                      Ok(dialog)->mapTo(&dialog, Ok(dialog)->rect().center()));
+                }
+                EXPECT_FALSE(dialog.isVisible());
                 return dialog.result();
-            }
-            // The user clicks the chosen folder once it is in sight, then OK.
-            // (Kept across the rows the folders' loading inserts before it.)
-            const QPersistentModelIndex current = tree->currentIndex();
-            EXPECT_TRUE(test::SpinUntil([&] {
-                const QRect row = tree->visualRect(current);
-                return row.isValid() && tree->viewport()->rect().contains(row.center());
-            }));
-            const QPoint at = tree->viewport()->mapTo(&dialog, tree->visualRect(current).center());
-            QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-            okAfterClick = Ok(dialog)->isEnabled();
-            EXPECT_EQ(tree->currentIndex(), current);
-            QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                              Ok(dialog)->mapTo(&dialog, Ok(dialog)->rect().center()));
-            return dialog.result();
-        });
-        const bool confirmed = browse.Execute();
-        const bool chosen = !c.chosen.isEmpty();
-        EXPECT_EQ(okAtStart, chosen);
-        EXPECT_EQ(okWithFocus, chosen);
-        EXPECT_EQ(chosenAtStart, c.chosen);
-        EXPECT_EQ(chosenWithFocus, c.chosen);
-        EXPECT_EQ(confirmed, chosen);
-        if (chosen) {
-            EXPECT_TRUE(okAfterClick);
-            EXPECT_EQ(browse.SelectedFolder(), c.chosen);
+            });
+            EXPECT_TRUE(browse.Execute());
+            EXPECT_TRUE(okAtStart);
+            EXPECT_TRUE(okWithFocus);
+            EXPECT_TRUE(inView);
+            EXPECT_EQ(chosenAtStart, c.chosen);
+            EXPECT_EQ(chosenWithFocus, c.chosen);
+            EXPECT_EQ(browse.SelectedFolder(), action == TAction::ClickAndOk ? c.chosen : c.untouched);
         }
     }
+}
+
+// Calls back at each paint of a widget, before the widget paints.
+class TPaintWatch : public QObject {
+public:
+    TPaintWatch(QWidget* widget, std::function<void()> painting) : widget_(widget), painting_(std::move(painting)) {
+        widget->installEventFilter(this);
+    }
+    ~TPaintWatch() override { widget_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painting_();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> painting_;
+};
+
+// The chosen folder over a crowd of folders that come and go while the dialog opens: it is in
+// view whenever the tree is painted, from its first paint on, until the user turns the wheel;
+// the view then stays where he put it.
+TEST_F(KitBrowseDlgTest, TheChosenFolderStaysInViewWhileItsNeighboursComeAndGo) {
+    const QString crowd = root.path() + QStringLiteral("/crowd");
+    const auto folder = [&](char letter, int n) {
+        return crowd + QStringLiteral("/%1%2").arg(QLatin1Char(letter)).arg(n, 3, 10, QLatin1Char('0'));
+    };
+    for (int n = 0; n < 300; ++n) {
+        ASSERT_TRUE(QDir().mkpath(folder('c', n)));
+        ASSERT_TRUE(QDir().mkpath(folder('x', n)));
+    }
+    const QString chosen = crowd + QStringLiteral("/m-chosen");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    TKitBrowseDlg browse;
+    browse.SetSelectedFolder(chosen);
+    int paints = 0, outOfView = 0;
+    int valueAfterWheel = -1, valueAfterMore = -2;
+    RunnerScope runner([&](QDialog& dialog) {
+        auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
+        const auto* files = static_cast<QFileSystemModel*>(tree->model());
+        const QPersistentModelIndex current = tree->currentIndex();
+        EXPECT_TRUE(current.isValid());
+        bool watching = true;
+        const TPaintWatch painted(tree->viewport(), [&] {
+            if (!watching) return;
+            ++paints;
+            if (!InView(*tree, current)) ++outOfView;
+        });
+        // The crowd as the tree shows it once the folders on the disk are all there.
+        const auto settled = [&] {
+            const QModelIndex parent = files->index(crowd);
+            const int onDisk = int(QDir(crowd).entryList(QDir::AllDirs | QDir::NoDotAndDotDot).size());
+            return parent.isValid() && files->rowCount(parent) == onDisk;
+        };
+        // Folders come before and after the chosen one, and others go, batch by batch.
+        int next = 0;
+        const auto churn = [&](int rounds) {
+            for (int round = 0; round < rounds; ++round, ++next) {
+                for (int k = 0; k < 20; ++k) QDir().mkpath(folder('a', next * 20 + k));
+                for (int k = 0; k < 10; ++k) QDir().rmdir(folder('c', (next * 10 + k) % 300));
+                for (int k = 0; k < 10; ++k) QDir().mkpath(folder('z', next * 10 + k));
+                QApplication::processEvents();
+            }
+        };
+        dialog.show();
+        churn(5);
+        dialog.activateWindow();
+        EXPECT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &dialog; }));
+        EXPECT_TRUE(InView(*tree, current));
+        churn(10);
+        EXPECT_TRUE(test::SpinUntil(settled));
+        EXPECT_TRUE(InView(*tree, current));
+        watching = false;
+        // The user's wheel takes the view over: more folders move the rows, not the view.
+        test::WheelOver(tree->viewport(), 120);
+        valueAfterWheel = tree->verticalScrollBar()->value();
+        churn(3);
+        EXPECT_TRUE(test::SpinUntil(settled));
+        valueAfterMore = tree->verticalScrollBar()->value();
+        dialog.reject();
+        return dialog.result();
+    });
+    browse.Execute();
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(outOfView, 0) << "of " << paints << " paints";
+    EXPECT_EQ(valueAfterMore, valueAfterWheel);
 }
 
 TEST_F(KitBrowseDlgTest, TheDialogIsPlacedByPositionOverTheMainWindow) {

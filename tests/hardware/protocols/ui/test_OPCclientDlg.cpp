@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include "common/FakeOpcDa.h"
@@ -149,6 +150,41 @@ TEST_F(OPCclientDlgTest, BrowseTakesTheComputerAndListsItsServers) {
     EXPECT_EQ(fake.Calls("Scan"), std::vector<std::string>{"Scan labpc"});
     // The items stay until the user chooses a server.
     EXPECT_EQ(dialog.lbUsedItems->count(), 2);
+    dialog.hide();
+}
+
+// The computer browser opened and ended untouched, by OK or by Return: it stays open with no
+// computer named, and once it is closed the host the user typed stays.
+TEST_F(OPCclientDlgTest, AnUntouchedBrowseKeepsTheHost) {
+    TOPCclientDlg dialog;
+    dialog.Fill(client);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(test::SpinUntil([&] { return dialog.isActiveWindow(); }));
+    QTest::mouseClick(dialog.HostEdit, Qt::LeftButton);
+    QTest::keyClicks(dialog.HostEdit, QStringLiteral("labpc"));
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn);
+        bool stayed = false;
+        SetKitDialogRunner([&](QDialog& browser) {
+            browser.show();
+            browser.activateWindow();
+            EXPECT_TRUE(test::SpinUntil([&] { return QApplication::activeWindow() == &browser; }));
+            auto* ok = browser.findChild<QDialogButtonBox*>(QStringLiteral("Buttons"))->button(QDialogButtonBox::Ok);
+            if (byReturn) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else {
+                QTest::mouseClick(ok, Qt::LeftButton);
+            }
+            stayed = browser.isVisible();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            return browser.result();
+        });
+        QTest::mouseClick(dialog.BrowseBtn, Qt::LeftButton);
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(dialog.HostEdit->text(), QStringLiteral("labpc"));
+        EXPECT_EQ(dialog.HostText, "labpc");
+    }
     dialog.hide();
 }
 

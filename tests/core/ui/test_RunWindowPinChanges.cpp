@@ -1,0 +1,383 @@
+// A row that gives a component other pins, changed in the configuration window of a running
+// circuit (F9, the panel's "Anwendung" button, a double click on the component's entry, the row
+// changed as a user changes it, OK): every wire on the component works from the next step as after
+// a run start. The rows are found by trying every row of every component class's dialog on the
+// board (a double click, the row changed, OK) and keeping those after which the component has other
+// pins; in the run each such component has a wire on every pin, driven from a probe before it into
+// every input and read by a probe after it from every output, and its run-time setting on (also
+// where its dialog has no row for it). After its window every wire's input reads the output at its
+// other end, and what the probes and components read then is what a new run start gives. Pins
+// freed are kept aside holding a mark (TRemovedPins), so a read of a removed pin shows, and so does
+// a write.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/model/BauteilPin.h"
+#include "core/model/GrundBT.h"
+#include "core/stream/Codepage.h"
+#include "common/WireChecks.h"
+#include "core/ui/BoardClickFixture.h"
+#include "core/ui/DialogRows.h"
+#include "core/ui/Dlg_Default.h"
+#include "core/ui/Dlg_Tree.h"
+#include "frontpanel/ui/Frontpl.h"
+#include "hardware/framework/Io_ports.h"
+#include "platform/Clock.h"
+
+namespace nemrix {
+namespace {
+
+using test::SpinUntil;
+
+constexpr long double kDriven = 5.0L;  // a level every reader reads high, and as the value 5
+constexpr long double kMoving = -1.0e300L;  // a read that moves on its own, not judged
+
+// Drives every output high.
+class TPinDriveProbe : public TGrundBT {
+    NEMRIX_CLASS(TPinDriveProbe, TGrundBT)
+
+public:
+    TPinDriveProbe() {
+        TypeTag = "PDRV";
+        SetInputCount(0);
+        SetOutputCount(1);
+    }
+    std::string GetTypeName() const override { return "Quelle"; }
+    void Calculate() override {
+        for (int k = 0; k < static_cast<int>(Outputs.size()); ++k) SetOutputValue(k, kDriven);
+    }
+};
+
+// Reads every input in every step: what it read last, and how often it read a removed pin's mark.
+class TPinReadProbe : public TGrundBT {
+    NEMRIX_CLASS(TPinReadProbe, TGrundBT)
+
+public:
+    TPinReadProbe() {
+        TypeTag = "PRD";
+        SetInputCount(1);
+        SetOutputCount(0);
+    }
+    std::string GetTypeName() const override { return "Leser"; }
+    void Calculate() override {
+        Last.resize(Inputs.size());
+        for (int k = 0; k < static_cast<int>(Inputs.size()); ++k) {
+            const long double v = GetInputValue(k);
+            if (v == TRemovedPins::kMark) ++MarkReads;
+            Last[static_cast<std::size_t>(k)] = v;
+        }
+    }
+    std::vector<long double> Last;
+    int MarkReads = 0;
+};
+
+// The classes left out, with why.
+const std::map<std::string, std::string>& LeftOut() {
+    static const std::map<std::string, std::string> left = {
+        {"TBoardTestGate", "the fixture's"},
+        {"TBoardTestLamp", "the fixture's"},
+        {"TPinDriveProbe", "the test's"},
+        {"TPinReadProbe", "the test's"},
+    };
+    return left;
+}
+
+// The pins of a component, inputs then outputs (removed pins are kept aside, so no new pin takes
+// the place of one removed).
+std::vector<const TBauteilPin*> PinsOf(const TIOBauteil& component) {
+    std::vector<const TBauteilPin*> pins;
+    for (const auto& pin : component.Inputs) pins.push_back(pin.get());
+    pins.push_back(nullptr);
+    for (const auto& pin : component.Outputs) pins.push_back(pin.get());
+    return pins;
+}
+
+// The OK of a window that is no row dialog: a message box's or that of a dialog of its own.
+bool ConfirmAny(QWidget* modal) {
+    for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+            QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+            return true;
+        }
+    }
+    return false;
+}
+
+// One component walked in the run with the row that changes its pins.
+struct TWalked {
+    std::string name;
+    test::TRow row;
+    TIOBauteil* component = nullptr;
+    TPinDriveProbe* drive = nullptr;
+    TPinReadProbe* read = nullptr;
+    std::vector<const TBauteilPin*> pinsBefore;
+    bool offered = false;  // the dialog offers the row during a run
+};
+
+class RunWindowPinChanges : public test::BoardClickTest {
+protected:
+    void SetUp() override {
+        test::BoardClickTest::SetUp();
+        TRemovedPins::Keep(true);
+    }
+    void TearDown() override {
+        test::BoardClickTest::TearDown();
+        TRemovedPins::Keep(false);
+    }
+
+    void ClickInPanel(QToolButton& button) {
+        QWidget& window = *button.window();
+        EXPECT_TRUE(SpinUntil([&] { return button.isVisible(); }, 30000));
+        window.raise();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(SpinUntil([&] { return test::Ready(&window); }, 30000));
+        QTest::mouseClick(&button, Qt::LeftButton);
+    }
+
+    // The component's dialog opened by a double click on the board, `step` done in it (true: it
+    // was a row dialog), closed.
+    bool InDialog(TIOBauteil& component, const std::function<void(TDefault_Dlg&)>& step) {
+        bool rowDialog = false;
+        bool done = false;
+        handler = [&](QWidget* modal) {
+            if (!test::Ready(modal)) {
+                if (modal->isVisible()) QApplication::setActiveWindow(modal);
+                return true;
+            }
+            if (done) return ConfirmAny(modal);
+            done = true;
+            if (auto* dialog = qobject_cast<TDefault_Dlg*>(modal)) {
+                rowDialog = true;
+                step(*dialog);
+                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                return true;
+            }
+            return ConfirmAny(modal);
+        };
+        DoubleClick(component);
+        EXPECT_TRUE(SpinUntil([&] { return done && QApplication::activeModalWidget() == nullptr; }, 60000))
+            << component.ClassName();
+        handler = nullptr;
+        return rowDialog;
+    }
+
+    // What every walked component's inputs and its read probe read now.
+    std::vector<std::vector<long double>> Reads(const std::vector<TWalked>& walked) {
+        std::vector<std::vector<long double>> reads;
+        for (const TWalked& w : walked) {
+            std::vector<long double> r = w.read->Last;
+            for (int k = 0; k < static_cast<int>(w.component->Inputs.size()); ++k) {
+                r.push_back(w.component->GetInputValue(k));
+            }
+            reads.push_back(std::move(r));
+        }
+        return reads;
+    }
+};
+
+TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWorksAsAfterARunStart) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    RegisterClass<TPinDriveProbe>();
+    RegisterClass<TPinReadProbe>();
+    platform::FakeClock clock;
+    const platform::ScopedClock clockScope(clock);
+    // The windows are answered as soon as they are up.
+    QTimer quick;
+    quick.setInterval(1);
+    QObject::connect(&quick, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && handler) handler(modal);
+    });
+    quick.start();
+
+    // The rows that give a component other pins, found on the board.
+    std::vector<std::pair<std::string, test::TRow>> pinRows;
+    for (const std::string& name : test::PlaceableClasses()) {
+        if (LeftOut().count(name) != 0 || FindClass(name).InheritsFrom(TIOInterface::ClassInfo())) continue;
+        SCOPED_TRACE(name);
+        TIOBauteil* component = PasteByName(name);
+        ASSERT_NE(component, nullptr);
+        if (component->HasDialog) {
+            std::vector<test::TRow> rows;
+            if (InDialog(*component, [&](TDefault_Dlg& dialog) { rows = test::RowsOf(dialog); })) {
+                for (const test::TRow& row : rows) {
+                    const std::vector<const TBauteilPin*> before = PinsOf(*component);
+                    InDialog(*component, [&](TDefault_Dlg& dialog) { test::ChangeRow(dialog, row); });
+                    if (PinsOf(*component) != before) pinRows.emplace_back(name, row);
+                }
+            }
+        }
+        Remove(component);
+    }
+    // The gates' inputs, the multiplexers' and the bus driver's channels, the recorder's playback,
+    // the LED's sensor outputs at least.
+    EXPECT_GE(pinRows.size(), 8U);
+
+    // Each with a probe driving every input and one reading every output, far enough apart that
+    // no wire meets another group.
+    Panel()->Options.InternalBtn = true;
+    auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+    ASSERT_NE(configuration, nullptr);
+    std::vector<TWalked> walked;
+    for (const auto& [name, row] : pinRows) {
+        TWalked w;
+        w.name = name;
+        w.row = row;
+        w.drive = dynamic_cast<TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
+        w.component = PasteByName(name);
+        w.read = dynamic_cast<TPinReadProbe*>(PasteByName("TPinReadProbe"));
+        ASSERT_TRUE(w.drive != nullptr && w.component != nullptr && w.read != nullptr) << name;
+        w.drive->SetOutputCount(static_cast<int>(w.component->Inputs.size()));
+        w.read->SetInputCount(static_cast<int>(w.component->Outputs.size()));
+        w.component->RuntimeAdjustable = true;
+        const int x = 3000 + 9000 * static_cast<int>(walked.size() % 6);
+        const int y = 300 + 6000 * static_cast<int>(walked.size() / 6);
+        w.component->MoveBy(x - w.component->X, y - w.component->Y);
+        TRect body;
+        w.component->GetOuterRect(body);
+        TRect drive;
+        w.drive->GetOuterRect(drive);
+        w.drive->MoveBy(body.Left - 1500 - drive.Right, y - w.drive->Y);
+        TRect read;
+        w.read->GetOuterRect(read);
+        w.read->MoveBy(body.Right + 1500 - read.Left, y - w.read->Y);
+        for (std::size_t k = 0; k < w.component->Inputs.size(); ++k) {
+            const TBauteilPin& output = *w.drive->Outputs[k];
+            const TBauteilPin& input = *w.component->Inputs[k];
+            Board().CreateSegment(QPoint(output.StubX, output.StubY), QPoint(input.StubX, input.StubY));
+        }
+        for (std::size_t k = 0; k < w.component->Outputs.size(); ++k) {
+            const TBauteilPin& output = *w.component->Outputs[k];
+            const TBauteilPin& input = *w.read->Inputs[k];
+            Board().CreateSegment(QPoint(output.StubX, output.StubY), QPoint(input.StubX, input.StubY));
+        }
+        walked.push_back(std::move(w));
+    }
+    ASSERT_FALSE(walked.empty());
+    const auto stepsPass = [&](int n) {
+        const int64_t from = Board().StepCounter;
+        return SpinUntil([&] { return Board().StepCounter >= from + n; }, 60000);
+    };
+    const auto answer = [](QWidget* modal) { return ConfirmAny(modal); };
+    handler = answer;
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+    ASSERT_TRUE(stepsPass(5));
+    test::ExpectWiresJoinTheirPins(Board());
+
+    std::size_t changed = 0;
+    for (TWalked& w : walked) {
+        SCOPED_TRACE(w.name + ": " + w.row.caption.toStdString());
+        w.pinsBefore = PinsOf(*w.component);
+        const std::string entry = w.component->GetCaption() + " (" + w.component->TypeTag +
+                                  std::to_string(w.component->Number) + ")";
+        int stage = 0;
+        handler = [&](QWidget* modal) {
+            if (auto* tree = qobject_cast<TObjektliste*>(modal)) {
+                if (!test::TakesTheKeys(tree)) return true;
+                if (stage == 0) {
+                    QTreeWidget* view = tree->VTree();
+                    QTreeWidgetItem* item = nullptr;
+                    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+                        if (ToCp1252(view->topLevelItem(i)->text(0)) == entry) item = view->topLevelItem(i);
+                    }
+                    if (item == nullptr) {
+                        ADD_FAILURE() << "no entry " << entry;
+                        stage = 2;
+                        return true;
+                    }
+                    view->scrollToItem(item);
+                    const QPoint at = view->visualItemRect(item).center();
+                    if (view->itemAt(at) != item) return true;
+                    stage = 1;
+                    QWidget* port = view->viewport();
+                    QTimer::singleShot(0, tree, [port, at] {
+                        QTest::mouseClick(port, Qt::LeftButton, {}, at);
+                        QTest::mouseDClick(port, Qt::LeftButton, {}, at);
+                        QTest::mouseRelease(port, Qt::LeftButton, {}, at);
+                    });
+                } else if (stage == 2) {
+                    stage = 3;
+                    QTimer::singleShot(0, tree, [tree] { QTest::mouseClick(tree->Button1(), Qt::LeftButton); });
+                }
+                return true;
+            }
+            if (!test::Ready(modal)) {
+                if (modal->isVisible()) QApplication::setActiveWindow(modal);
+                return true;
+            }
+            auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+            if (stage != 1 || dialog == nullptr) return ConfirmAny(modal);
+            w.offered = test::ChangeRow(*dialog, w.row);
+            stage = 2;
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            return true;
+        };
+        ClickInPanel(*configuration);
+        ASSERT_TRUE(SpinUntil([&] { return stage == 3 && QApplication::activeModalWidget() == nullptr; }, 60000))
+            << "stage " << stage;
+        handler = answer;
+        ASSERT_TRUE(form->Run().Running());
+        if (PinsOf(*w.component) != w.pinsBefore) ++changed;
+        // A row the dialog does not offer during a run changes nothing.
+        if (!w.offered) {
+            EXPECT_EQ(PinsOf(*w.component), w.pinsBefore);
+        }
+        // The next steps.
+        ASSERT_TRUE(stepsPass(2));
+        test::ExpectWiresJoinTheirPins(Board());
+    }
+    // The gates' inputs, the multiplexers' and the bus driver's channels, the recorder's playback,
+    // the LED's sensor outputs at least (a dialog leaves out some rows that give other pins while
+    // the run is on).
+    EXPECT_GE(changed, 8U);
+    // What they read, where it stays from step to step.
+    const auto steadyReads = [&] {
+        EXPECT_TRUE(stepsPass(3));
+        std::vector<std::vector<long double>> reads = Reads(walked);
+        EXPECT_TRUE(stepsPass(3));
+        const std::vector<std::vector<long double>> again = Reads(walked);
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            for (std::size_t k = 0; k < reads[i].size() && k < again[i].size(); ++k) {
+                if (reads[i][k] != again[i][k]) reads[i][k] = kMoving;
+            }
+        }
+        return reads;
+    };
+    const std::vector<std::vector<long double>> afterTheWindows = steadyReads();
+    for (const TWalked& w : walked) EXPECT_EQ(w.read->MarkReads, 0) << w.name;
+
+    // A new run start reads the same.
+    ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+    ASSERT_TRUE(stepsPass(5));
+    const std::vector<std::vector<long double>> afterAStart = steadyReads();
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+        ASSERT_EQ(afterTheWindows[i].size(), afterAStart[i].size());
+        for (std::size_t k = 0; k < afterAStart[i].size(); ++k) {
+            if (afterTheWindows[i][k] == kMoving || afterAStart[i][k] == kMoving) continue;
+            EXPECT_EQ(afterTheWindows[i][k], afterAStart[i][k])
+                << walked[i].name << ": " << walked[i].row.caption.toStdString() << ", read " << k;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+    handler = nullptr;
+    EXPECT_EQ(TRemovedPins::Written(), 0U);
+    Panel()->Options.InternalBtn = false;
+}
+
+}  // namespace
+}  // namespace nemrix
