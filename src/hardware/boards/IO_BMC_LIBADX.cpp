@@ -44,8 +44,11 @@ TBMC_LIBADXPort::TBMC_LIBADXPort() {
 void TBMC_LIBADXPort::SetFunction(uint8_t function) {
     Function = function < FunctionCount ? function : static_cast<uint8_t>(DigitalOut);
     const TFunctionPin& pin = kFunctions[Function];
-    ClearPinList();
-    AddPin(pin.word, pin.word, 0.0L, 5.0L, false);
+    // The pin a function of the same pin had stays as the pin dialog left it, with its value.
+    if (PinCount() != 1 || Pins.front()->Label != pin.word) {
+        ClearPinList();
+        AddPin(pin.word, pin.word, 0.0L, 5.0L, false);
+    }
     SetIsInput(pin.input);
 }
 

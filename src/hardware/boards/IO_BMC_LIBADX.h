@@ -30,7 +30,8 @@ public:
     int32_t Index = 0;
     int32_t RangeOrLine = 0;
 
-    // Stores the function and gives the port the one pin it takes.
+    // Stores the function and gives the port the one pin it takes; a pin of that name and kind
+    // stays as it is.
     void SetFunction(uint8_t function);
     // The pin remembers its value and level as sent, less one and the opposite, so that the first
     // step of a run sends an output function's value.

@@ -85,36 +85,44 @@ bool Top16ReplyHex(const std::string& reply, std::size_t first, std::size_t coun
 TTop16_Port::TTop16_Port() { Build(TTop16::DigitalInput, 1); }
 
 void TTop16_Port::Build(int function, int channel) {
-    ClearPinList();
-    const std::string c = std::to_string(channel);
-    auto add = [&](const std::string& description, const std::string& label, bool output) {
-        AddPin(description, label, 0.0L, 5.0L, false).Direction = output ? 1 : 0;
+    struct TMade {
+        std::string description;
+        std::string label;
+        bool output;
     };
+    const std::string c = std::to_string(channel);
+    std::vector<TMade> made;
     switch (function) {
         case TTop16::DigitalOutput:
             Name = "Digital OUT";
-            add("DOUT" + c, "DO" + c, true);
+            made = {{"DOUT" + c, "DO" + c, true}};
             break;
         case TTop16::AnalogInput:
             Name = "Analog IN";
-            add("AIN" + c, "AI" + c, false);
-            add("Gain Select" + c, "GS" + c, true);
+            made = {{"AIN" + c, "AI" + c, false}, {"Gain Select" + c, "GS" + c, true}};
             break;
         case TTop16::PwmOutput:
             Name = "PWM OUT";
-            add("PWM" + c, "PW" + c, true);
+            made = {{"PWM" + c, "PW" + c, true}};
             break;
         case TTop16::CounterInput:
             Name = "COUNTER IN";
-            add("COUNT" + c, "C" + c, false);
-            add("RESET" + c, "|RST" + c, true);
+            made = {{"COUNT" + c, "C" + c, false}, {"RESET" + c, "|RST" + c, true}};
             break;
         default:
             Name = "Digital IN";
-            add("DIN" + c, "DI" + c, false);
+            made = {{"DIN" + c, "DI" + c, false}};
             break;
     }
     IsInputPort = function == TTop16::DigitalInput;
+    // The pins of this function and channel stay as the pin dialog left them, with their values.
+    bool same = Pins.size() == made.size();
+    for (std::size_t i = 0; same && i < made.size(); ++i) {
+        same = Pins[i]->Label == made[i].label && Pins[i]->Direction == (made[i].output ? 1 : 0);
+    }
+    if (same) return;
+    ClearPinList();
+    for (const TMade& pin : made) AddPin(pin.description, pin.label, 0.0L, 5.0L, false).Direction = pin.output ? 1 : 0;
 }
 
 // ===================================================================================== driver

@@ -29,7 +29,8 @@ class TTop16_Port : public TFTDIPort {
     NEMRIX_CLASS(TTop16_Port, TFTDIPort)
 public:
     TTop16_Port();
-    // The pins and caption of a function (0 .. 4) on a channel (1 .. 8).
+    // The pins and caption of a function (0 .. 4) on a channel (1 .. 8); pins that are already
+    // those of the function and channel stay as they are.
     void Build(int function, int channel);
 };
 

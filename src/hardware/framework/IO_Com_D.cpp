@@ -110,7 +110,9 @@ void TCOM_D::ApplyConfig() {
     BaseAddress = static_cast<uint16_t>(SelectedBoard >= 0 && SelectedBoard <= kHighestCom ? SelectedBoard : 0);
     TIOInterface::ApplyConfig();
     UpdatePorts();
-    ClearPins();
+    // In a window of the run the line states stay: a driver whose port changed is started again
+    // as the window closes.
+    if (!RunWindowOpen()) ClearPins();
 }
 
 void TCOM_D::ClearPins() {

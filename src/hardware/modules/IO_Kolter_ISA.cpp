@@ -1,6 +1,7 @@
 #include "hardware/modules/IO_Kolter_ISA.h"
 
 #include "core/model/Props.h"
+#include "core/run/RunServices.h"
 #include "core/stream/ObjectStream.h"
 #include "core/text/Translator.h"
 #include "hardware/framework/DRV_NT40.h"
@@ -120,7 +121,9 @@ void TAD12LC::ApplyConfig() {
     BuildPinTable();
     UpdatePorts();
     TKolterPortInterface::ApplyConfig();
-    ClearPins();
+    // In a window of the run the card goes on converting with its readings: a card whose settings
+    // changed is started again as the window closes, and its start clears it.
+    if (!RunWindowOpen()) ClearPins();
 }
 
 void TAD12LC::ApplyDirection() {

@@ -123,6 +123,7 @@ const std::vector<std::string>& TPCIAnalogkarte::TypeList() {
 
 void TPCIAnalogkarte::BuildPorts(int type) {
     FreePorts();
+    builtType_ = type;
     auto addInputs = [this](double settlingMs) {
         auto port = std::make_unique<TADInPort>();
         port->Name = ByLanguage("Analogeing\xE4nge", "Analogue inputs", "Entr\xE9" "es analogiques");
@@ -169,10 +170,14 @@ TADInPort* TPCIAnalogkarte::InputPort() const {
     return SubPorts.empty() ? nullptr : dynamic_cast<TADInPort*>(SubPorts.front().get());
 }
 
+void TPCIAnalogkarte::EnsurePorts(int type) {
+    if (type != builtType_) BuildPorts(type);
+}
+
 void TPCIAnalogkarte::TypeChanged() {
     if (AtDesignTime() && typeCombo_ != nullptr) {
         CardType = typeCombo_->ItemIndex();
-        BuildPorts(CardType);
+        EnsurePorts(CardType);
     }
     if (CardType != kTypeDA && InputPort() != nullptr) InputPort()->SetRange(JumperRange);
     if (rangeCombo_ != nullptr) {
@@ -222,7 +227,7 @@ void TPCIAnalogkarte::getKonfigData() {
 void TPCIAnalogkarte::ApplyConfig() {
     BaseAddress = HexToWord(BaseAddressText);
     CardType = ChosenType;
-    BuildPorts(CardType);
+    EnsurePorts(CardType);
     if (CardType != kTypeDA) {
         JumperRange = ChosenRange;
         if (InputPort() != nullptr) InputPort()->SetRange(JumperRange);

@@ -94,6 +94,7 @@ const std::vector<std::string>& TPCIDigitalkarte::TypeList() {
 
 void TPCIDigitalkarte::BuildPorts(int type) {
     FreePorts();
+    builtType_ = type;
     switch (type) {
         case 0:
             SubPorts.push_back(std::make_unique<TRel8Port>());
@@ -119,10 +120,14 @@ void TPCIDigitalkarte::BuildPorts(int type) {
     UpdatePorts();
 }
 
+void TPCIDigitalkarte::EnsurePorts(int type) {
+    if (type != builtType_) BuildPorts(type);
+}
+
 void TPCIDigitalkarte::TypeChanged() {
     if (AtDesignTime() && typeCombo_ != nullptr) {
         CardType = typeCombo_->ItemIndex();
-        BuildPorts(CardType);
+        EnsurePorts(CardType);
     }
     ShowPortsInPinEditor();
 }
@@ -152,7 +157,7 @@ void TPCIDigitalkarte::getKonfigData() {
 void TPCIDigitalkarte::ApplyConfig() {
     BaseAddress = HexToWord(BaseAddressText);
     CardType = ChosenType;
-    BuildPorts(CardType);
+    EnsurePorts(CardType);
     BuildPinTable();
     UpdatePorts();
     TKolterPortInterface::ApplyConfig();

@@ -86,6 +86,10 @@ public:
 
 private:
     bool AtDesignTime() const { return !EditedWhileRunning && !EditedInRuntimeMode; }
+    // The ports of the type, built when the ports are of another one: ports of the type stay as
+    // they are, with what the pin dialog gave their pins.
+    void EnsurePorts(int type);
+    int builtType_ = -1;  // the type the ports were built for
     TComboPropEditor* typeCombo_ = nullptr;
 };
 

@@ -249,7 +249,9 @@ void TVModul::ApplyConfig() {
     BaseAddress = VModulComNumber(SelectedBoard);
     TIOInterface::ApplyConfig();
     UpdatePorts();
-    ClearPins();
+    // In a window of the run the readings stay: a driver whose port changed is started again as
+    // the window closes.
+    if (!RunWindowOpen()) ClearPins();
 }
 
 void TVModul::ClearPins() {

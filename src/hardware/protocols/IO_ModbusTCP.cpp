@@ -257,41 +257,49 @@ TModbusTCPDataPort::TModbusTCPDataPort() {
     SetFunction(5, 1);
 }
 
-void TModbusTCPDataPort::SetFunction(int function, int channels) {
-    ClearPinList();
-    const int n = ModbusHasChannels(function) ? std::clamp(channels, 1, kMaxChannels) : 1;
+namespace {
+
+// The data pins' comment, label and range maximum by function.
+struct TDataPinKind {
     std::string description;
     std::string label;
     long double maximum = 65535.0L;
+};
+
+TDataPinKind DataPinKind(int function) {
     switch (function) {
         case 1:
-            description = "Coil status";
-            label = "CL";
-            maximum = 5.0L;
-            break;
+            return {"Coil status", "CL", 5.0L};
         case 2:
-            description = "Input status";
-            label = "IN";
-            maximum = 5.0L;
-            break;
+            return {"Input status", "IN", 5.0L};
         case 5:
-            description = "Coil status";
-            label = "CL";
-            maximum = 5.0L;
-            break;
+            return {"Coil status", "CL", 5.0L};
         case 15:
-            description = "Coil status";
-            label = "CL";
-            break;
+            return {"Coil status", "CL"};
         default:
-            description = "Register status";
-            label = "REG";
-            break;
+            return {"Register status", "REG"};
     }
-    if (ModbusHasChannels(function)) {
-        for (int i = 1; i <= n; ++i) AddPin(description + " " + std::to_string(i), label + std::to_string(i), 0.0L, maximum, false);
-    } else {
-        AddPin(description, label, 0.0L, maximum, false);
+}
+
+}  // namespace
+
+void TModbusTCPDataPort::SetFunction(int function, int channels) {
+    // The pins of another function are no pins of this one; of the same function the pins that
+    // remain keep what the pin dialog gave them (and their values).
+    if (function != Function) {
+        ClearPinList();
+        Function = function;
+    }
+    const int n = ModbusHasChannels(function) ? std::clamp(channels, 1, kMaxChannels) : 1;
+    while (PinCount() > n) Pins.pop_back();
+    const TDataPinKind kind = DataPinKind(function);
+    while (PinCount() < n) {
+        if (ModbusHasChannels(function)) {
+            const std::string k = std::to_string(PinCount() + 1);
+            AddPin(kind.description + " " + k, kind.label + k, 0.0L, kind.maximum, false);
+        } else {
+            AddPin(kind.description, kind.label, 0.0L, kind.maximum, false);
+        }
     }
     SetIsInput(ModbusIsRead(function));
 }

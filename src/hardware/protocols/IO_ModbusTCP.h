@@ -75,7 +75,11 @@ class TModbusTCPDataPort : public TIOPort {
 
 public:
     TModbusTCPDataPort();
-    // Clears the pins and makes them by the function table for n channels.
+    // The function whose pins the port holds (0: none yet).
+    int32_t Function = 0;
+    // The pins of the function table for n channels: those of another function are cleared, those
+    // of this function kept as far as they reach (with their comments, ranges, scales and values),
+    // and the missing ones added.
     void SetFunction(int function, int channels);
     void MachEsJetzt() override {}
     std::vector<long double> Values() const;

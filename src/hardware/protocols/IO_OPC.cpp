@@ -317,6 +317,12 @@ void TOPC_DA2_Client::ApplyConfig() {
     if (!form_) return;
     // The form goes with this edit, however it ends.
     const std::unique_ptr<TOPCclientForm> form = std::move(form_);
+    // A form confirmed as it came up changes nothing: the pins, their values and the connection
+    // stay.
+    if (form->HostText == Host && form->ServerText == Server && form->UpdateRate == UpdateRate &&
+        form->UsedItems == Items.ItemIDs()) {
+        return;
+    }
     // A driver edited during a run is reconnected to what the dialog set.
     const bool wasRunning = Running;
     if (wasRunning) SimStop();

@@ -22,6 +22,18 @@ inline bool Ready(QWidget* window) {
            window->isActiveWindow();
 }
 
+// A click on a button of the shown panel window, which takes the keys as the user's click gives
+// them (there is no window manager to do it here).
+inline void ClickInPanelWindow(QToolButton& button) {
+    QWidget& window = *button.window();
+    EXPECT_TRUE(SpinUntil([&] { return button.isVisible(); }, 30000));
+    window.raise();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(SpinUntil([&] { return Ready(&window); }, 30000));
+    QTest::mouseClick(&button, Qt::LeftButton);
+}
+
 // What a step of the user in the entry's dialog came to: more to do on a later round, the dialog
 // confirmed, or a window the step does not know.
 enum class TDialogStep { Wait, Confirmed, NotMine };
@@ -76,17 +88,7 @@ protected:
             [&](QWidget* modal) { return edit(modal) ? TDialogStep::Confirmed : TDialogStep::NotMine; }, open);
     }
 
-    // A click on a button of the shown panel window, which takes the keys as the user's click gives
-    // them (there is no window manager to do it here).
-    void ClickInPanel(QToolButton& button) {
-        QWidget& window = *button.window();
-        EXPECT_TRUE(SpinUntil([&] { return button.isVisible(); }, 30000));
-        window.raise();
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(SpinUntil([&] { return Ready(&window); }, 30000));
-        QTest::mouseClick(&button, Qt::LeftButton);
-    }
+    void ClickInPanel(QToolButton& button) { ClickInPanelWindow(button); }
 };
 
 }  // namespace nemrix::test

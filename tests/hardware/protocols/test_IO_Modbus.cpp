@@ -914,5 +914,79 @@ TEST_F(ModbusTest, NamesPinsPagesAndRecords) {
     EXPECT_EQ(WriteRecord([&](QIODevice* s, TWriter& w) { rtuCopy->writeToStream(s, w); }), rtuData);
 }
 
+// A pin's comment, range, scale and value, as the pin dialog and a reading give them.
+std::string PinState(const TPin& pin) {
+    return pin.Label + " \"" + pin.Description + "\" " + std::to_string(double(pin.RangeMin)) + ".." +
+           std::to_string(double(pin.RangeMax)) + " *" + std::to_string(double(pin.Factor)) + " +" +
+           std::to_string(double(pin.Offset)) + " = " + std::to_string(double(pin.Value));
+}
+
+// The property dialog's OK, untouched or with another channel count, keeps every data pin that
+// remains as the pin dialog and the last reading left it (the same pin); pins added are new ones.
+TEST_F(ModbusTest, AnOkKeepsTheDataPinsThatRemain) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    const char* const classes[] = {
+        "TModbus_ReadCoils",         "TModbus_ReadDiscreteInputs",    "TModbus_ReadRegs",
+        "TModbus_ReadInputRegs",     "TModbus_WriteSingleCoil",       "TModbus_WriteSingleReg",
+        "TModbus_WriteCoils",        "TModbus_WriteRegs",             "TModbusRTU_ReadCoils",
+        "TModbusRTU_ReadDiscreteInputs", "TModbusRTU_ReadRegs",       "TModbusRTU_ReadInputRegs",
+        "TModbusRTU_WriteSingleCoil", "TModbusRTU_WriteSingleReg",    "TModbusRTU_WriteCoils",
+        "TModbusRTU_WriteRegs",
+    };
+    // The channel count the OK confirms, one after the other (0: the dialog untouched).
+    const int counts[] = {0, 3, 0, 5, 2, 0};
+    for (const char* className : classes) {
+        SCOPED_TRACE(className);
+        std::unique_ptr<TPersistent> object = ClassRegistry().FindClass(className).Create();
+        std::unique_ptr<TIOInterface> owned(dynamic_cast<TIOInterface*>(object.release()));
+        ASSERT_NE(owned, nullptr);
+        auto hardware = NewObject<TBTHardware>();
+        hardware->SetDriver(std::move(owned));
+        TIOInterface& driver = *hardware->Driver;
+        TIOPort& data = *driver.SubPorts[2];
+        const bool channels = std::string(className).find("Single") == std::string::npos;
+        int expected = 1;
+        for (int count : counts) {
+            SCOPED_TRACE(count);
+            // What the pin dialog and a reading gave every pin.
+            std::vector<const TPin*> pins;
+            std::vector<std::string> states;
+            for (std::size_t i = 0; i < data.Pins.size(); ++i) {
+                TPin& pin = *data.Pins[i];
+                pin.Description = "Kessel " + std::to_string(i);
+                pin.RangeMin = -1.0L - i;
+                pin.RangeMax = 100.0L + i;
+                pin.Factor = 2.5L;
+                pin.Offset = 0.25L + i;
+                pin.SetValue(1234.0L + i);
+                pins.push_back(&pin);
+                states.push_back(PinState(pin));
+            }
+            presenter.script = [&](TPropDialog& dialog) {
+                TProp* row = FindRow(dialog.Page(), "Kan\xE4le");
+                EXPECT_EQ(row != nullptr, channels);
+                if (row != nullptr && count > 0) static_cast<TSpinPropEditor&>(row->Editor()).SetValue(count);
+                return 1;
+            };
+            ASSERT_EQ(hardware->EditProperties(), 1);
+            if (channels && count > 0) expected = count;
+            ASSERT_EQ(data.PinCount(), expected);
+            for (std::size_t i = 0; i < data.Pins.size(); ++i) {
+                const TPin& pin = *data.Pins[i];
+                if (i < pins.size()) {
+                    EXPECT_EQ(&pin, pins[i]) << i;
+                    EXPECT_EQ(PinState(pin), states[i]);
+                } else {
+                    EXPECT_EQ(pin.Description.rfind("Kessel", 0), std::string::npos) << i;
+                    EXPECT_EQ(pin.Value, 0.0L) << i;
+                }
+            }
+            EXPECT_EQ(hardware->Outputs.size() + hardware->Inputs.size(),
+                      static_cast<std::size_t>(driver.InputCount + driver.OutputCount()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace nemrix::hwtest
