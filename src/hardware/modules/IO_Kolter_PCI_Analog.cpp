@@ -219,10 +219,31 @@ void TPCIAnalogkarte::getKonfigData() {
     RangeChanged();
 }
 
+bool TPCIAnalogkarte::PortsOfType(int type) const {
+    enum TKind { In, Out, DOut, DIn, Other };
+    std::vector<TKind> kinds;
+    for (const auto& port : SubPorts) {
+        const TIOPort* p = port.get();
+        kinds.push_back(dynamic_cast<const pcianalog::TADInPort*>(p) != nullptr ? In
+                        : dynamic_cast<const pcianalog::TDAOutPort*>(p) != nullptr ? Out
+                        : dynamic_cast<const pcianalog::TDigitalOutPort*>(p) != nullptr ? DOut
+                        : dynamic_cast<const pcianalog::TDigitalInPort*>(p) != nullptr ? DIn
+                                                                               : Other);
+    }
+    switch (type) {
+        case 0: return kinds == std::vector<TKind>{In, DOut, DIn};
+        case 1: return kinds == std::vector<TKind>{In, Out, DOut, DIn};
+        case kTypeDA: return kinds == std::vector<TKind>{Out, DOut, DIn};
+        case kTypeADGVT: return kinds == std::vector<TKind>{In};
+        default: return kinds.empty();
+    }
+}
+
 void TPCIAnalogkarte::ApplyConfig() {
     BaseAddress = HexToWord(BaseAddressText);
+    // The ports of the type it has stay (a run goes on on them); another type brings its own.
+    if (ChosenType != CardType || !PortsOfType(ChosenType)) BuildPorts(ChosenType);
     CardType = ChosenType;
-    BuildPorts(CardType);
     if (CardType != kTypeDA) {
         JumperRange = ChosenRange;
         if (InputPort() != nullptr) InputPort()->SetRange(JumperRange);
@@ -243,8 +264,10 @@ void TPCIAnalogkarte::writeToStream(QIODevice* stream, TWriter& writer) {
 void TPCIAnalogkarte::readFromStream(QIODevice* stream, TReader& reader) {
     const int32_t type = reader.ReadInteger();
     if (type < 0 || type >= kTypeCount) throw InvalidPropertyValue();
+    // The ports of the type it has stay: a dialog cancelled during a run reads the driver back on
+    // the ports the run started.
+    if (type != CardType || !PortsOfType(type)) BuildPorts(type);
     CardType = type;
-    BuildPorts(CardType);
     JumperRange = reader.ReadInteger();
     if (CardType != kTypeDA && InputPort() != nullptr) InputPort()->SetRange(JumperRange);
     TKolterPortInterface::readFromStream(stream, reader);

@@ -77,6 +77,9 @@ public:
     static const std::vector<std::string>& TypeList();
     // Frees the ports and builds those of the type.
     void BuildPorts(int type);
+    // Whether the ports are those of the type, in its order. Confirming and reading back keep
+    // them then (a run goes on on the ports it started); another type rebuilds them.
+    bool PortsOfType(int type) const;
     // The analog input port, or null when the type has none.
     pcianalog::TADInPort* InputPort() const;
 
