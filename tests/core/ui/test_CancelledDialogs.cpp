@@ -335,7 +335,8 @@ std::vector<std::string> NotAtWork(TIOInterface& driver) {
 // every entry's dialog looked at and cancelled, changed and cancelled, looked at and cancelled.
 // Each pass goes over every entry of the window, and the window is closed after it. What a run
 // learns (a Modbus RTU unit id from its pin, the prefix a Teracom box answers to) is no setting.
-// Every driver goes on at work as the run started it: every port running, with its waits.
+// Every driver goes on at work as the run started it: every port running, with its waits (a
+// driver whose device this machine lacks stops at the run's start, and stays so).
 TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDuringARun) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
@@ -431,6 +432,7 @@ TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDur
     };
 
     std::size_t walked = 0;
+    std::size_t atWork = 0;
     for (const std::vector<std::string>& group : groups) {
         if (group.empty()) continue;
         SCOPED_TRACE(group.front() + " ... " + group.back());
@@ -460,6 +462,18 @@ TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDur
 
         std::map<const TIOBauteil*, QByteArray> confirmed;
         for (const auto& [name, component] : placed) confirmed[component] = TRunWindow::Record(*component);
+        // What the run started (a driver whose device this machine lacks stops at once).
+        std::map<const TIOBauteil*, std::vector<std::string>> started;
+        for (const auto& [name, component] : placed) {
+            auto* hardware = dynamic_cast<TBTHardware*>(component);
+            ASSERT_TRUE(hardware != nullptr && hardware->Driver) << name;
+            started[component] = NotAtWork(*hardware->Driver);
+            if (started[component].empty()) ++atWork;
+            // The Kolter card, whose range row acts at once, runs on this machine.
+            if (name == "TPCIAnalogkarte") {
+                EXPECT_EQ(started[component], std::vector<std::string>{});
+            }
+        }
         int expected = 0;
         for (const auto& [name, component] : placed) expected += DialogUsesTheDevice(name) ? 1 : 0;
         const int restarts = form->RestartsByRunWindows();
@@ -476,9 +490,7 @@ TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDur
         for (const auto& [name, component] : placed) {
             EXPECT_EQ(TRunWindow::Record(*component).toHex().toStdString(), confirmed[component].toHex().toStdString())
                 << name;
-            auto* hardware = dynamic_cast<TBTHardware*>(component);
-            ASSERT_TRUE(hardware != nullptr && hardware->Driver) << name;
-            EXPECT_EQ(NotAtWork(*hardware->Driver), std::vector<std::string>{}) << name;
+            EXPECT_EQ(NotAtWork(*dynamic_cast<TBTHardware&>(*component).Driver), started[component]) << name;
         }
         ASSERT_NO_FATAL_FAILURE(StopRunByKey());
         ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
@@ -486,6 +498,7 @@ TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDur
     }
     handler = nullptr;
     EXPECT_EQ(walked, drivers);
+    EXPECT_GT(atWork, walked / 2);
     Panel()->Options.InternalBtn = false;
 }
 

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "common/PtyPeer.h"
 #include "core/board/BoardTestSupport.h"
+#include "core/run/RunWindow.h"
 #include "core/ui/BoardClickFixture.h"
 #include "core/ui/RunWindowTest.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -82,6 +84,7 @@ protected:
             serial->SetComPort(kCom);
         } else {
             hardware->Driver->BaseAddress = kCom;
+            hardware->Driver->UpdatePorts();
         }
         hardware->RuntimeAdjustable = true;
         hardware->MoveBy(600 - hardware->X, 400 - hardware->Y);
@@ -131,6 +134,12 @@ TEST_F(ComLinesThroughTheDialogs, AnUntouchedOkMovesNoLineAndAChangedRateOnlyThe
         platform::ScopedFakeSerialDevice fake(kPath);
         TBTHardware* component = Place(name);
         ASSERT_NE(component, nullptr);
+        // The plain serial interface has no ports to drive (its run's start says so).
+        if (component->Driver->SubPorts.empty()) {
+            Board().SelectAll(false);
+            Board().RemoveObject(component);
+            continue;
+        }
         ++walked;
 
         ASSERT_NO_FATAL_FAILURE(StartRunByKey());
@@ -153,12 +162,16 @@ TEST_F(ComLinesThroughTheDialogs, AnUntouchedOkMovesNoLineAndAChangedRateOnlyThe
             // The driver's own line calls in its steps go on; the line settings are written by
             // none of them.
             const TSeen before = Seen(fake);
+            const QByteArray record = TRunWindow::Record(*component);
+            const int restarts = form->RestartsByRunWindows();
             ASSERT_NO_FATAL_FAILURE(road.road());
             ASSERT_TRUE(Steps(1));
             TSeen after = Seen(fake);
             after.lineCalls = before.lineCalls;
             if (!DialogUsesTheDevice(name)) {
                 EXPECT_EQ(after, before);
+                EXPECT_EQ(form->RestartsByRunWindows(), restarts);
+                EXPECT_EQ(TRunWindow::Record(*component).toHex().toStdString(), record.toHex().toStdString());
             }
             EXPECT_TRUE(form->Run().Running());
         }
