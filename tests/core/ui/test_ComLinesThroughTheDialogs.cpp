@@ -1,7 +1,7 @@
 // The lines of a COM port stay where a driver put them when its dialog is confirmed as it came up,
-// the user's way: F9, the front panel's "Anwendung" button with the driver's dialog confirmed
-// untouched, the panel's hardware window confirmed with its OK, its change dialog of every line
-// confirmed untouched before that OK; after the run, the driver's dialog by a double click and its
+// the user's way: the driver's dialog by a double click and its OK before the run; F9, the front
+// panel's "Anwendung" button with the driver's dialog confirmed untouched, the panel's hardware
+// window confirmed with its OK, its change dialog of every line confirmed untouched before that
 // OK. None of them writes the port's line settings, raises or drops DTR or RTS, or opens the port
 // again. A line setting changed in the dialog ("Baud") is written alone: DTR and RTS stay. Every
 // driver that works on a COM port, each on a recording stand-in port.
@@ -143,6 +143,34 @@ TEST_F(ComLinesThroughTheDialogs, AnUntouchedOkMovesNoLineAndAChangedRateOnlyThe
         }
         ++walked;
 
+        // Design time: the dialog by a double click, its OK as it came up. A driver that opens its
+        // port to clear its pins (the VModul cards, the COM port's own lines) starts its device on
+        // it as a run does; a port open before is left alone.
+        {
+            SCOPED_TRACE("design time");
+            const std::size_t known = fake.Devices().size();
+            const TSeen atRest = Seen(fake);
+            bool confirmed = false;
+            handler = [&](QWidget* modal) {
+                if (confirmed || !test::Ready(modal)) {
+                    if (modal->isVisible()) QApplication::setActiveWindow(modal);
+                    return true;
+                }
+                confirmed = ConfirmDialogUntouched(modal);
+                return confirmed;
+            };
+            DoubleClick(*component);
+            EXPECT_TRUE(SpinUntil([&] { return confirmed && QApplication::activeModalWidget() == nullptr; }, 60000));
+            handler = nullptr;
+            int moved = 0;
+            std::size_t calls = 0;
+            for (std::size_t i = 0; i < known; ++i) {
+                moved += fake.Devices()[i]->LinesMovedByState();
+                calls += fake.Devices()[i]->EscapeCalls().size();
+            }
+            EXPECT_EQ(calls, atRest.lineCalls) << "a port that was open before the dialog";
+            EXPECT_EQ(moved, atRest.linesMoved) << "a port that was open before the dialog";
+        }
         ASSERT_NO_FATAL_FAILURE(StartRunByKey());
         ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
         ASSERT_TRUE(Steps(2));
@@ -219,31 +247,6 @@ TEST_F(ComLinesThroughTheDialogs, AnUntouchedOkMovesNoLineAndAChangedRateOnlyThe
         ASSERT_NO_FATAL_FAILURE(StopRunByKey());
         ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
 
-        // Design time: the dialog by a double click, its OK as it came up. A driver that opens its
-        // port to clear its pins (the VModul cards, the COM port's own lines) sets the port up as
-        // its start does, and makes no line call.
-        {
-            SCOPED_TRACE("design time");
-            const std::size_t known = fake.Devices().size();
-            const TSeen atRest = Seen(fake);
-            bool confirmed = false;
-            handler = [&](QWidget* modal) {
-                if (confirmed || !test::Ready(modal)) {
-                    if (modal->isVisible()) QApplication::setActiveWindow(modal);
-                    return true;
-                }
-                confirmed = ConfirmDialogUntouched(modal);
-                return confirmed;
-            };
-            DoubleClick(*component);
-            EXPECT_TRUE(SpinUntil([&] { return confirmed && QApplication::activeModalWidget() == nullptr; }, 60000));
-            handler = nullptr;
-            TSeen after = Seen(fake);
-            EXPECT_EQ(after.lineCalls, atRest.lineCalls);
-            int moved = 0;
-            for (std::size_t i = 0; i < known; ++i) moved += fake.Devices()[i]->LinesMovedByState();
-            EXPECT_EQ(moved, atRest.linesMoved) << "a port that was open before the dialog";
-        }
         Board().SelectAll(false);
         Board().RemoveObject(component);
     }
