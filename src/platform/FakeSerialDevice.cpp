@@ -30,13 +30,41 @@ void FakeSerialDevice::Receive(const std::string& bytes) {
 int FakeSerialDevice::GetState(SerialState& state) {
     std::lock_guard lock(mutex_);
     state = state_;
+    const bool handshake = (state_.flags & kFlagRtsControlMask) == kFlagRtsHandshake;
+    state.flags &= ~(kFlagDtrControlMask | (handshake ? 0u : kFlagRtsControlMask));
+    if (dtr_) state.flags |= kFlagDtrEnable;
+    if (!handshake && rts_) state.flags |= kFlagRtsEnable;
     return 0;
 }
 
 int FakeSerialDevice::SetState(const SerialState& state) {
     std::lock_guard lock(mutex_);
     state_ = state;
+    ++stateWrites_;
+    const bool dtr = (state.flags & kFlagDtrControlMask) != 0;
+    if (dtr != dtr_) {
+        dtr_ = dtr;
+        ++linesMovedByState_;
+    }
+    const uint32_t rtsControl = state.flags & kFlagRtsControlMask;
+    if (!(state.flags & kFlagOutxCtsFlow) && rtsControl != kFlagRtsHandshake) {
+        const bool rts = rtsControl != 0;
+        if (rts != rts_) {
+            rts_ = rts;
+            ++linesMovedByState_;
+        }
+    }
     return 0;
+}
+
+int FakeSerialDevice::StateWrites() const {
+    std::lock_guard lock(mutex_);
+    return stateWrites_;
+}
+
+int FakeSerialDevice::LinesMovedByState() const {
+    std::lock_guard lock(mutex_);
+    return linesMovedByState_;
 }
 
 int FakeSerialDevice::Read(void* buffer, uint32_t count, uint32_t& got) {
@@ -168,9 +196,37 @@ ScopedFakeSerialDevice::ScopedFakeSerialDevice(const std::string& path) : path_(
         auto device = std::make_shared<FakeSerialDevice>(opened);
         Opened().push_back(device);
         device_ = device.get();
+        all_.push_back(device_);
         ++opens_;
         return std::make_unique<SharedFakeDevice>(device);
     });
+}
+
+ScopedFakeSerialDevice::ScopedFakeSerialDevice(std::vector<std::string> paths)
+    : paths_(std::move(paths)), opened_(paths_.size()) {
+    SerialDevice::SetOpenHook([this](const std::string& opened, int& /*error*/) -> std::unique_ptr<SerialDevice> {
+        const auto at = std::find(paths_.begin(), paths_.end(), opened);
+        if (at == paths_.end()) return nullptr;
+        auto device = std::make_shared<FakeSerialDevice>(opened);
+        Opened().push_back(device);
+        TOpened& entry = opened_[static_cast<std::size_t>(at - paths_.begin())];
+        entry.device = device.get();
+        ++entry.opens;
+        device_ = device.get();
+        all_.push_back(device_);
+        ++opens_;
+        return std::make_unique<SharedFakeDevice>(device);
+    });
+}
+
+FakeSerialDevice* ScopedFakeSerialDevice::Device(const std::string& path) const {
+    const auto at = std::find(paths_.begin(), paths_.end(), path);
+    return at == paths_.end() ? nullptr : opened_[static_cast<std::size_t>(at - paths_.begin())].device;
+}
+
+int ScopedFakeSerialDevice::Opens(const std::string& path) const {
+    const auto at = std::find(paths_.begin(), paths_.end(), path);
+    return at == paths_.end() ? 0 : opened_[static_cast<std::size_t>(at - paths_.begin())].opens;
 }
 
 ScopedFakeSerialDevice::~ScopedFakeSerialDevice() {

@@ -1,10 +1,12 @@
 #pragma once
 // A serial device in memory: what is written is kept, what the test hands in is read, and every
 // line call (escape function) is recorded. It serves ports that a pseudo-terminal cannot stand
-// for (modem lines); installed through SerialDevice::SetOpenHook for one device path.
+// for (modem lines); installed through SerialDevice::SetOpenHook for one device path or more.
 //
 // The modem lines behave as with a loopback plug on the connector: RTS drives CTS, DTR drives
-// DSR, DCD and RI. DTR and RTS start raised, as a real port opens; break starts cleared.
+// DSR, DCD and RI. DTR and RTS start raised, as a real port opens; break starts cleared. As on a
+// real port, writing the line settings raises or drops DTR and RTS as their flags say (RTS stays
+// with the driver under hardware handshake), and reading them reports the lines as they stand.
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -23,7 +25,10 @@ public:
     void ClearEscapeCalls();
     // How often the modem status was read.
     int ModemStatusReads() const;
-    // The lines as last set by the escape functions.
+    // How often the line settings were written, and how often such a write moved DTR or RTS.
+    int StateWrites() const;
+    int LinesMovedByState() const;
+    // The lines as last set by the escape functions or the line settings.
     bool Dtr() const;
     bool Rts() const;
     bool Break() const;
@@ -54,6 +59,8 @@ private:
     std::string written_;
     std::vector<uint32_t> escapes_;
     int statusReads_ = 0;
+    int stateWrites_ = 0;
+    int linesMovedByState_ = 0;
     bool dtr_ = true;
     bool rts_ = true;
     bool break_ = false;
@@ -64,6 +71,8 @@ private:
 class ScopedFakeSerialDevice {
 public:
     explicit ScopedFakeSerialDevice(const std::string& path);
+    // One device for each of the paths.
+    explicit ScopedFakeSerialDevice(std::vector<std::string> paths);
     ~ScopedFakeSerialDevice();
     ScopedFakeSerialDevice(const ScopedFakeSerialDevice&) = delete;
     ScopedFakeSerialDevice& operator=(const ScopedFakeSerialDevice&) = delete;
@@ -73,9 +82,21 @@ public:
     FakeSerialDevice* Device() const { return device_; }
     // How often the path was opened.
     int Opens() const { return opens_; }
+    // The same for one of the paths.
+    FakeSerialDevice* Device(const std::string& path) const;
+    int Opens(const std::string& path) const;
+    // Every device opened so far, in the order of the opens.
+    const std::vector<FakeSerialDevice*>& Devices() const { return all_; }
 
 private:
+    struct TOpened {
+        FakeSerialDevice* device = nullptr;
+        int opens = 0;
+    };
     std::string path_;
+    std::vector<std::string> paths_;
+    std::vector<TOpened> opened_;  // by the index in paths_
+    std::vector<FakeSerialDevice*> all_;
     FakeSerialDevice* device_ = nullptr;
     int opens_ = 0;
 };

@@ -110,8 +110,9 @@ ECommError::ECommError(const std::string& text, int32_t code)
 // ---- special characters ----------------------------------------------------------------------
 
 void TCommEventChars::Set(uint8_t& field, uint8_t c) {
+    if (field == c) return;
     field = c;
-    port_.ApplyLineSettings();
+    port_.ApplyChangedLineSettings();
 }
 void TCommEventChars::SetXonChar(uint8_t c) { Set(xon_, c); }
 void TCommEventChars::SetXoffChar(uint8_t c) { Set(xoff_, c); }
@@ -269,6 +270,7 @@ void TCustomComm::Open() {
 }
 
 void TCustomComm::Close() {
+    appliedLineMode_ = kNoLineMode;
     if (eventThread_) {
         eventThread_->Stop();
         eventThread_.reset();
@@ -382,33 +384,39 @@ void TCustomComm::SetEvents(TCommEventTypes events) {
 }
 
 void TCustomComm::SetBaudRate(TBaudRate rate) {
+    if (rate == baudRate_) return;
     baudRate_ = rate;
-    ApplyLineSettings();
+    ApplyChangedLineSettings();
 }
 
 void TCustomComm::SetParity(TParity parity) {
+    if (parity == parity_) return;
     parity_ = parity;
-    ApplyLineSettings();
+    ApplyChangedLineSettings();
 }
 
 void TCustomComm::SetStopbits(TStopBits bits) {
+    if (bits == stopBits_) return;
     stopBits_ = bits;
-    ApplyLineSettings();
+    ApplyChangedLineSettings();
 }
 
 void TCustomComm::SetDatabits(TDataBits bits) {
+    if (bits == dataBits_) return;
     dataBits_ = bits;
-    ApplyLineSettings();
+    ApplyChangedLineSettings();
 }
 
 void TCustomComm::SetOptions(TCommOptions options) {
+    if (options == options_) return;
     options_ = options;
-    ApplyLineSettings();
+    ApplyChangedLineSettings();
 }
 
 void TCustomComm::SetFlowControl(TFlowControl flow) {
+    if (flow == flowControl_) return;
     flowControl_ = flow;
-    ApplyLineSettings();
+    ApplyChangedLineSettings();
 }
 
 void TCustomComm::ApplyTimeouts() {
@@ -417,7 +425,17 @@ void TCustomComm::ApplyTimeouts() {
     if (int e = device->SetReadsReturnAtOnce()) throw ECommError("Error updating CommTimeouts", e);
 }
 
-void TCustomComm::ApplyLineSettings() {
+uint32_t TCustomComm::LineMode() const {
+    if (bisteGDM_) return 0x1001;  // binary, RTS raised, DTR dropped
+    if (multimeter_) return 0x11;  // binary, DTR raised, RTS dropped
+    return 0;                      // the flags as the port reports them
+}
+
+void TCustomComm::ApplyLineSettings() { WriteLineSettings(false); }
+
+void TCustomComm::ApplyChangedLineSettings() { WriteLineSettings(true); }
+
+void TCustomComm::WriteLineSettings(bool keepLines) {
     std::shared_ptr<platform::SerialDevice> device = Device();
     if (!device) return;
     platform::SerialState current = dcb_;
@@ -432,9 +450,15 @@ void TCustomComm::ApplyLineSettings() {
     dcb_.eofChar = eventChars_.EofChar();
     dcb_.evtChar = eventChars_.EvtChar();
     dcb_.xonLim = dcb_.xoffLim = uint32_t(readBufferSize_ / 4);
-    if (bisteGDM_) dcb_.flags = 0x1001;        // binary, RTS raised, DTR dropped
-    else if (multimeter_) dcb_.flags = 0x11;   // binary, DTR raised, RTS dropped
+    if (const uint32_t mode = LineMode(); mode != 0) {
+        // A changed setting of a port whose line mode was written before leaves DTR and RTS where
+        // they stand: a device driven through them (or powered from them) is not disturbed.
+        constexpr uint32_t kLines = platform::kFlagDtrControlMask | platform::kFlagRtsControlMask;
+        if (keepLines && mode == appliedLineMode_) dcb_.flags = (mode & ~kLines) | (dcb_.flags & kLines);
+        else dcb_.flags = mode;
+    }
     if (int e = device->SetState(dcb_)) throw ECommError("Error updating DataControlBlock", e);
+    appliedLineMode_ = LineMode();
 }
 
 void TCustomComm::DispatchEvents(uint32_t mask) {

@@ -218,7 +218,10 @@ public:
     TCommNotifyEvent OnRxFlag, OnTxEmpty;
     TCommNotifyEvent OnReceive;
 
-    // Writes the settings into the port's device-control block; nothing while closed.
+    // Writes the settings into the port's device-control block, with the line mode's DTR and RTS;
+    // nothing while closed. A setter whose value changes on an open port writes them too, but
+    // leaves DTR and RTS where they stand while the line mode is the one written before (a value
+    // set again as it is writes nothing).
     void ApplyLineSettings();
     // Reads return at once with what is queued.
     void ApplyTimeouts();
@@ -235,7 +238,13 @@ protected:
     void EscapeFunction(uint32_t function);
 
 private:
+    friend class TCommEventChars;
+    static constexpr uint32_t kNoLineMode = 0xFFFFFFFF;
     std::shared_ptr<platform::SerialDevice> Device() const;
+    // The flags word of the line mode (Multimeter, BisteGDM); 0 for none.
+    uint32_t LineMode() const;
+    void ApplyChangedLineSettings();
+    void WriteLineSettings(bool keepLines);
 
     mutable std::mutex deviceMutex_;  // guards device_ (Close may come while another thread transfers)
     std::shared_ptr<platform::SerialDevice> device_;
@@ -257,6 +266,8 @@ private:
     TFlowControl flowControl_ = TFlowControl::fcDefault;
     bool multimeter_ = true;
     bool bisteGDM_ = false;
+    // The line mode last written to the open port (kNoLineMode while none was).
+    std::atomic<uint32_t> appliedLineMode_{kNoLineMode};
     // False once destruction began: a dispatch whose handler freed the object stops there.
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };

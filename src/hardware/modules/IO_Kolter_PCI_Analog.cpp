@@ -248,8 +248,10 @@ void TPCIAnalogkarte::writeToStream(QIODevice* stream, TWriter& writer) {
 void TPCIAnalogkarte::readFromStream(QIODevice* stream, TReader& reader) {
     const int32_t type = reader.ReadInteger();
     if (type < 0 || type >= kTypeCount) throw InvalidPropertyValue();
+    // The ports of the type it has stay: a dialog cancelled during a run reads the driver back on
+    // the ports the run started.
+    EnsurePorts(type);
     CardType = type;
-    BuildPorts(CardType);
     JumperRange = reader.ReadInteger();
     if (CardType != kTypeDA && InputPort() != nullptr) InputPort()->SetRange(JumperRange);
     TKolterPortInterface::readFromStream(stream, reader);

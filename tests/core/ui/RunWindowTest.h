@@ -1,17 +1,29 @@
 #pragma once
 // The roads of a user into the windows of a running circuit: the front panel's buttons clicked in
 // its window, the configuration window's one entry double-clicked, its dialog worked in, and the
-// window closed with its button.
+// window closed with its button; the hardware window closed with its OK, its lines' change dialogs
+// confirmed before.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/MainFormFixture.h"
+#include "hardware/framework/ui/DLG_Hardware.h"
+#include "uikit/ui/KitListBox.h"
 
 namespace nemrix::test {
 
@@ -89,6 +101,98 @@ protected:
     }
 
     void ClickInPanel(QToolButton& button) { ClickInPanelWindow(button); }
+
+    // The OK of a window: the property dialog's, a message box's, or a dialog's own.
+    static QAbstractButton* OkOf(QWidget* modal) {
+        if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn")); ok != nullptr && ok->isVisible()) {
+            return ok;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->button(QMessageBox::Ok);
+        return nullptr;
+    }
+
+    // The panel's hardware window: with `change`, every line clicked and its change dialog
+    // confirmed untouched; then the window's OK.
+    void InHardwareWindow(bool change) {
+        auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("HWBtn"));
+        ASSERT_NE(button, nullptr);
+        int line = 0;
+        int changes = 0;
+        bool pending = false;
+        bool closing = false;
+        bool closed = false;
+        std::vector<QPointer<QWidget>> answered;
+        handler = [&](QWidget* modal) {
+            auto* overview = qobject_cast<THardware_Dlg*>(modal);
+            if (overview == nullptr) {
+                if (std::find(answered.begin(), answered.end(), modal) != answered.end()) return true;
+                if (!Ready(modal)) {
+                    if (modal->isVisible()) QApplication::setActiveWindow(modal);
+                    return true;
+                }
+                QAbstractButton* ok = OkOf(modal);
+                if (ok == nullptr) return false;
+                answered.emplace_back(modal);
+                ++changes;
+                QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+                return true;
+            }
+            if (pending || closing || !Ready(overview)) {
+                if (!closing && !pending && overview->isVisible()) QApplication::setActiveWindow(overview);
+                return true;
+            }
+            if (!change || line == static_cast<int>(overview->Rows().size())) {
+                closing = true;
+                QTimer::singleShot(0, overview, [overview, &closed] {
+                    QTest::mouseClick(overview->OKBtn, Qt::LeftButton);
+                    closed = true;
+                });
+                return true;
+            }
+            TKitMyListBox* list = overview->ListBox1->List();
+            list->scrollTo(list->model()->index(line, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(line).center());
+            ++line;
+            if (overview->ListBox1->SelCount() != 1 || !overview->ChangeBtn->isEnabled()) return true;
+            pending = true;
+            QTimer::singleShot(0, overview, [overview, &pending] {
+                QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton);
+                pending = false;
+            });
+            return true;
+        };
+        ClickInPanel(*button);
+        const bool done = SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 60000);
+        handler = nullptr;
+        ASSERT_TRUE(done) << "line " << line;
+        if (change) {
+            EXPECT_GT(changes, 0);
+        }
+    }
+
+    // OK in the entry's dialog as it came up.
+    static bool ConfirmDialogUntouched(QWidget* modal) {
+        auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+        if (dialog == nullptr) return false;
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        return true;
+    }
+
+    // The entry `index` picked with the keys in the dialog's row with the caption, then OK.
+    static bool PickAndConfirm(QWidget* modal, const std::string& caption, int index) {
+        auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+        if (dialog == nullptr) return false;
+        for (TPropRowWidget* row : dialog->findChildren<TPropRowWidget*>()) {
+            if (row->NameLabel->text().toStdString() != caption) continue;
+            auto* combo = row->findChild<QComboBox*>();
+            if (combo == nullptr) break;
+            test::PickWithKeys(dialog, combo, index);
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            return true;
+        }
+        ADD_FAILURE() << "no row " << caption;
+        return false;
+    }
 };
 
 }  // namespace nemrix::test

@@ -44,6 +44,7 @@
 #include "platform/Joystick.h"
 #include "platform/MidiDevices.h"
 #include "platform/PortAccess.h"
+#include "platform/Clock.h"
 #include "platform/ShellOpen.h"
 #include "platform/VendorLibrary.h"
 #include "platform/WaveInput.h"
@@ -303,11 +304,39 @@ bool DrivesThePortsLines(const std::string& name) {
            cls.InheritsFrom(TAdaCardInterface::ClassInfo());
 }
 
+// What of a running driver does not work as the run started it: the driver or a port stopped, a
+// port without the run's step for its waits, or a wait that returns at once. A wait is timed on a
+// clock of the test's whose every reading moves it on a microsecond; the wait spins without
+// stepping the circuit.
+std::vector<std::string> NotAtWork(TIOInterface& driver) {
+    std::vector<std::string> found;
+    if (!driver.Running) found.push_back("the driver stopped");
+    for (std::size_t n = 0; n < driver.SubPorts.size(); ++n) {
+        TIOPort& port = *driver.SubPorts[n];
+        const std::string name = "port " + std::to_string(n) + " (" + port.Name + ")";
+        if (!port.Running) found.push_back(name + " stopped");
+        if (!port.WaitCallback) found.push_back(name + " without the run's step");
+        platform::FakeClock clock;
+        clock.SetStepPerReading(1000);
+        int64_t waited = 0;
+        {
+            const platform::ScopedClock scoped(clock);
+            const int64_t from = clock.PerformanceCounter();
+            port.Delay(-0.05);
+            waited = clock.PerformanceCounter() - from;
+        }
+        if (waited < 50000) found.push_back(name + " waited " + std::to_string(waited) + " ns for 0.05 ms");
+    }
+    return found;
+}
+
 // During a run, the drivers' dialogs of the panel's configuration window: every driver's dialog
 // changed and confirmed before the run (its device and port left: the run opens them); in the run
 // every entry's dialog looked at and cancelled, changed and cancelled, looked at and cancelled.
 // Each pass goes over every entry of the window, and the window is closed after it. What a run
 // learns (a Modbus RTU unit id from its pin, the prefix a Teracom box answers to) is no setting.
+// Every driver goes on at work as the run started it: every port running, with its waits (a
+// driver whose device this machine lacks stops at the run's start, and stays so).
 TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDuringARun) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
@@ -403,6 +432,7 @@ TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDur
     };
 
     std::size_t walked = 0;
+    std::size_t atWork = 0;
     for (const std::vector<std::string>& group : groups) {
         if (group.empty()) continue;
         SCOPED_TRACE(group.front() + " ... " + group.back());
@@ -432,6 +462,18 @@ TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDur
 
         std::map<const TIOBauteil*, QByteArray> confirmed;
         for (const auto& [name, component] : placed) confirmed[component] = TRunWindow::Record(*component);
+        // What the run started (a driver whose device this machine lacks stops at once).
+        std::map<const TIOBauteil*, std::vector<std::string>> started;
+        for (const auto& [name, component] : placed) {
+            auto* hardware = dynamic_cast<TBTHardware*>(component);
+            ASSERT_TRUE(hardware != nullptr && hardware->Driver) << name;
+            started[component] = NotAtWork(*hardware->Driver);
+            if (started[component].empty()) ++atWork;
+            // The Kolter card, whose range row acts at once, runs on this machine.
+            if (name == "TPCIAnalogkarte") {
+                EXPECT_EQ(started[component], std::vector<std::string>{});
+            }
+        }
         int expected = 0;
         for (const auto& [name, component] : placed) expected += DialogUsesTheDevice(name) ? 1 : 0;
         const int restarts = form->RestartsByRunWindows();
@@ -448,6 +490,7 @@ TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDur
         for (const auto& [name, component] : placed) {
             EXPECT_EQ(TRunWindow::Record(*component).toHex().toStdString(), confirmed[component].toHex().toStdString())
                 << name;
+            EXPECT_EQ(NotAtWork(*dynamic_cast<TBTHardware&>(*component).Driver), started[component]) << name;
         }
         ASSERT_NO_FATAL_FAILURE(StopRunByKey());
         ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
@@ -455,6 +498,7 @@ TEST_F(CancelledDialogs, EveryDriverKeepsEverySettingWhenItsDialogIsCancelledDur
     }
     handler = nullptr;
     EXPECT_EQ(walked, drivers);
+    EXPECT_GT(atWork, walked / 2);
     Panel()->Options.InternalBtn = false;
 }
 

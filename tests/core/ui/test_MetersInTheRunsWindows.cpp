@@ -187,103 +187,11 @@ protected:
         return placed;
     }
 
-    // The OK of a window: the property dialog's, a message box's, or a dialog's own.
-    static QAbstractButton* OkOf(QWidget* modal) {
-        if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OKBtn")); ok != nullptr && ok->isVisible()) {
-            return ok;
-        }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->button(QMessageBox::Ok);
-        return nullptr;
-    }
-
     // The panel's "Anwendung" button, the meter's entry double-clicked, `act` in its dialog.
     void InMetersDialog(const std::function<bool(QWidget* modal)>& act) {
         auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
         ASSERT_NE(button, nullptr);
         ASSERT_NO_FATAL_FAILURE(EditInConfigurationWindow(act, [&] { ClickInPanel(*button); }));
-    }
-
-    // The panel's hardware window: with `change`, every line clicked and its change dialog
-    // confirmed untouched; then the window's OK.
-    void InHardwareWindow(bool change) {
-        auto* button = Panel()->findChild<QToolButton*>(QStringLiteral("HWBtn"));
-        ASSERT_NE(button, nullptr);
-        int line = 0;
-        int changes = 0;
-        bool pending = false;
-        bool closing = false;
-        bool closed = false;
-        std::vector<QPointer<QWidget>> answered;
-        handler = [&](QWidget* modal) {
-            auto* overview = qobject_cast<THardware_Dlg*>(modal);
-            if (overview == nullptr) {
-                if (std::find(answered.begin(), answered.end(), modal) != answered.end()) return true;
-                if (!test::Ready(modal)) {
-                    if (modal->isVisible()) QApplication::setActiveWindow(modal);
-                    return true;
-                }
-                QAbstractButton* ok = OkOf(modal);
-                if (ok == nullptr) return false;
-                answered.emplace_back(modal);
-                ++changes;
-                QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-                return true;
-            }
-            if (pending || closing || !test::Ready(overview)) {
-                if (!closing && !pending && overview->isVisible()) QApplication::setActiveWindow(overview);
-                return true;
-            }
-            if (!change || line == static_cast<int>(overview->Rows().size())) {
-                closing = true;
-                QTimer::singleShot(0, overview, [overview, &closed] {
-                    QTest::mouseClick(overview->OKBtn, Qt::LeftButton);
-                    closed = true;
-                });
-                return true;
-            }
-            TKitMyListBox* list = overview->ListBox1->List();
-            list->scrollTo(list->model()->index(line, 0));
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->GetItemRect(line).center());
-            ++line;
-            if (overview->ListBox1->SelCount() != 1 || !overview->ChangeBtn->isEnabled()) return true;
-            pending = true;
-            QTimer::singleShot(0, overview, [overview, &pending] {
-                QTest::mouseClick(overview->ChangeBtn, Qt::LeftButton);
-                pending = false;
-            });
-            return true;
-        };
-        ClickInPanel(*button);
-        const bool done = SpinUntil([&] { return closed && QApplication::activeModalWidget() == nullptr; }, 60000);
-        handler = nullptr;
-        ASSERT_TRUE(done) << "line " << line;
-        if (change) {
-            EXPECT_GT(changes, 0);
-        }
-    }
-
-    // OK in the meter's dialog as it came up.
-    static bool ConfirmUntouched(QWidget* modal) {
-        auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
-        if (dialog == nullptr) return false;
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-        return true;
-    }
-
-    // The entry `index` picked with the keys in the dialog's row with the caption, then OK.
-    static bool PickAndConfirm(QWidget* modal, const std::string& caption, int index) {
-        auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
-        if (dialog == nullptr) return false;
-        for (TPropRowWidget* row : dialog->findChildren<TPropRowWidget*>()) {
-            if (row->NameLabel->text().toStdString() != caption) continue;
-            auto* combo = row->findChild<QComboBox*>();
-            if (combo == nullptr) break;
-            test::PickWithKeys(dialog, combo, index);
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-            return true;
-        }
-        ADD_FAILURE() << "no row " << caption;
-        return false;
     }
 
     // Every road of the run's windows that leaves the meter as it was: no step shows anything
@@ -302,7 +210,7 @@ protected:
             const char* name;
             std::function<void()> road;
         } roads[] = {
-            {"the meter's dialog confirmed untouched", [&] { InMetersDialog(ConfirmUntouched); }},
+            {"the meter's dialog confirmed untouched", [&] { InMetersDialog(ConfirmDialogUntouched); }},
             {"the hardware window's OK", [&] { InHardwareWindow(false); }},
             {"every change dialog of the hardware window confirmed untouched",
              [&] { InHardwareWindow(true); }},

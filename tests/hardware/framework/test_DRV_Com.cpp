@@ -5,6 +5,7 @@
 #include "common/PtyPeer.h"
 #include "common/TestSupport.h"
 #include "core/stream/IniFile.h"
+#include "platform/FakeSerialDevice.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
@@ -319,6 +320,92 @@ TEST_F(PtyPort, ModemLinesOnPseudoTerminal) {
         }
         EXPECT_TRUE(c.IsOpen());
     }
+}
+
+// A port whose DTR and RTS a device's driver has moved away from the line mode's levels (a
+// converter clocking bits, a meter powered otherwise): every line setting and special character
+// set again as it is writes nothing, and each one changed is written with DTR and RTS where they
+// stand. A new line mode takes its levels when applied, as at the open.
+TEST(ComPortLines, ASettingSetAgainWritesNothingAndAChangedOneMovesNoLine) {
+    const std::string path = "/test/com-lines";
+    constexpr int kLinesCom = 9;
+    MapComPort(kLinesCom, path);
+    const struct {
+        const char* name;
+        void (*again)(TCate&);
+        void (*change)(TCate&);
+        bool (*changed)(const platform::SerialState&);
+    } settings[] = {
+        {"baud rate", [](TCate& c) { c.SetBaudRate(TBaudRate::___9600); },
+         [](TCate& c) { c.SetBaudRate(TBaudRate::__19200); },
+         [](const platform::SerialState& s) { return s.baudRate == 19200; }},
+        {"parity", [](TCate& c) { c.SetParity(TParity::None); }, [](TCate& c) { c.SetParity(TParity::Even); },
+         [](const platform::SerialState& s) { return s.parity == 2; }},
+        {"data bits", [](TCate& c) { c.SetDatabits(TDataBits::_8); }, [](TCate& c) { c.SetDatabits(TDataBits::_7); },
+         [](const platform::SerialState& s) { return s.byteSize == 7; }},
+        {"stop bits", [](TCate& c) { c.SetStopbits(TStopBits::_1); }, [](TCate& c) { c.SetStopbits(TStopBits::_2); },
+         [](const platform::SerialState& s) { return s.stopBits == 2; }},
+        {"XON character", [](TCate& c) { c.EventChars().SetXonChar(17); },
+         [](TCate& c) { c.EventChars().SetXonChar(0x21); },
+         [](const platform::SerialState& s) { return s.xonChar == 0x21; }},
+        {"flow control", [](TCate& c) { c.SetFlowControl(TFlowControl::fcDefault); },
+         [](TCate& c) { c.SetFlowControl(TFlowControl::fcNone); }, nullptr},
+    };
+    const struct {
+        const char* name;
+        bool multimeter, bisteGDM;
+    } modes[] = {{"DTR raised, RTS dropped", true, false}, {"RTS raised, DTR dropped", false, true}, {"none", false, false}};
+    for (const auto& mode : modes) {
+        for (const auto& setting : settings) {
+            SCOPED_TRACE(std::string(mode.name) + ", " + setting.name);
+            platform::ScopedFakeSerialDevice fake(path);
+            TCate c;
+            c.SetMultimeter(mode.multimeter);
+            c.SetBisteGDM(mode.bisteGDM);
+            c.SetPort(kLinesCom);
+            ASSERT_TRUE(c.IsOpen());
+            platform::FakeSerialDevice& device = *fake.Device();
+            // The driver's levels: both lines the other way than the open left them.
+            const bool dtr = !device.Dtr();
+            const bool rts = !device.Rts();
+            c.SetDTR(dtr);
+            c.SetRTS(rts);
+            const int writes = device.StateWrites();
+            const int moved = device.LinesMovedByState();
+
+            setting.again(c);
+            EXPECT_EQ(device.StateWrites(), writes);
+
+            setting.change(c);
+            platform::SerialState state;
+            ASSERT_EQ(device.GetState(state), 0);
+            if (setting.changed != nullptr) {
+                EXPECT_EQ(device.StateWrites(), writes + 1);
+                EXPECT_TRUE(setting.changed(state));
+            }
+            EXPECT_EQ(device.LinesMovedByState(), moved);
+            EXPECT_EQ(device.Dtr(), dtr);
+            EXPECT_EQ(device.Rts(), rts);
+            EXPECT_EQ(state.baudRate == 19200, std::string(setting.name) == "baud rate");
+            EXPECT_EQ(state.parity == 2, std::string(setting.name) == "parity");
+        }
+    }
+
+    // Another line mode applied sets its levels.
+    platform::ScopedFakeSerialDevice fake(path);
+    TCate c;
+    c.SetPort(kLinesCom);
+    ASSERT_TRUE(c.IsOpen());
+    EXPECT_TRUE(fake.Device()->Dtr());
+    EXPECT_FALSE(fake.Device()->Rts());
+    c.SetBisteGDM(true);
+    c.SetBaudRate(TBaudRate::__38400);
+    EXPECT_FALSE(fake.Device()->Dtr());
+    EXPECT_TRUE(fake.Device()->Rts());
+    c.SetDTR(true);
+    c.ApplyLineSettings();  // the whole record, the line mode's levels too
+    EXPECT_FALSE(fake.Device()->Dtr());
+    ResetComDevices();
 }
 
 TEST_F(PtyPort, SizesAndEventsChangeOnlyWhileClosed) {

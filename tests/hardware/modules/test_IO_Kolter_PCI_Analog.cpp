@@ -3,6 +3,7 @@
 // settling wait in fake time, the analog and digital lines, the DAC's ranges, and the records.
 #include <gtest/gtest.h>
 
+#include "core/model/GrundBT.h"
 #include "core/model/Props.h"
 #include "hardware/framework/Pin_edit.h"
 #include "hardware/modules/IO_Kolter_DAC416.h"
@@ -195,6 +196,56 @@ TEST_F(KolterPciAnalogTest, LoadingBuildsTheStoredTypesPortsBeforeThePins) {
     const QByteArray bad = WriteRecord([&](QIODevice* s, TWriter& w) { stored.writeToStream(s, w); });
     TPCIAnalogkarte refused;
     EXPECT_THROW(ReadRecord(bad, [&](QIODevice* s, TReader& r) { refused.readFromStream(s, r); }), EReadError);
+}
+
+// A dialog during a run leaves the card at work on the ports the run started, with its settling
+// waits: the range row changed (it acts at once) and cancelled, looked at and cancelled, confirmed
+// as it came up. The range cancelled is the stored one again.
+TEST_F(KolterPciAnalogTest, ADialogDuringARunLeavesTheCardOnItsRunningPortsWithItsWaits) {
+    TScriptedPresenter presenter;
+    TScopedPresenter scope(presenter);
+    Bench<TPCIAnalogkarte> bench;
+    TPCIAnalogkarte& driver = bench.driver();
+    SetBase(driver, 0xE000);
+    bench.h.Start();
+    SetRunningFlag(true);
+    ASSERT_TRUE(driver.Running);
+    const struct {
+        const char* name;
+        int rangeChosen;  // -1: the row left as it came up
+        int result;       // 1 OK, 2 "Abbrechen"
+    } roads[] = {
+        {"the range changed, then cancelled", 4, 2},
+        {"looked at and cancelled", -1, 2},
+        {"confirmed untouched", -1, 1},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        presenter.script = [&](TPropDialog& dialog) {
+            TComboProp* range = Combo(dialog, "Bereich [Jumper]");
+            EXPECT_NE(range, nullptr);
+            if (range != nullptr && road.rangeChosen >= 0) {
+                range->ComboEditor().UserSelect(road.rangeChosen);
+                EXPECT_EQ(driver.InputPort()->Pins[0]->RangeMax, 2.5L);  // at once
+            }
+            return road.result;
+        };
+        EXPECT_EQ(bench.hardware->EditProperties(), road.result);
+        EXPECT_EQ(driver.JumperRange, 0);
+        EXPECT_EQ(driver.InputPort()->Pins[0]->RangeMax, 10.0L);
+        EXPECT_TRUE(driver.Running);
+        for (const auto& port : driver.SubPorts) {
+            SCOPED_TRACE(port->Name);
+            EXPECT_TRUE(port->Running);
+            EXPECT_TRUE(static_cast<bool>(port->WaitCallback));
+            const int64_t before = clock.PerformanceCounter();
+            port->Delay(0.05);
+            EXPECT_GE(clock.PerformanceCounter() - before, 50000);
+        }
+        bench.h.Step();
+    }
+    SetRunningFlag(false);
+    bench.h.Stop();
 }
 
 // ===================================================================================== DAC 416/412
