@@ -125,6 +125,9 @@ TEST_F(ComLinesThroughTheDialogs, AnUntouchedOkMovesNoLineAndAChangedRateOnlyThe
     Panel()->Options.InternalBtn = true;
     Panel()->Options.HWBtn = true;
     ASSERT_NO_FATAL_FAILURE(test::MapComPort(kCom, kPath));
+    // The slow speed: the run steps on its step timer, so a driver that waits inside its step
+    // without events (the IO88's ten milliseconds a port) leaves the dialogs their turns.
+    form->Run().SetSpeed(false);
 
     std::size_t walked = 0;
     std::size_t rated = 0;
