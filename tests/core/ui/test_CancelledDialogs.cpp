@@ -30,6 +30,7 @@
 #include "core/stream/Codepage.h"
 #include "core/stream/DecimalText.h"
 #include "core/ui/BoardClickFixture.h"
+#include "core/ui/QuietMachine.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_Tree.h"
 #include "frontpanel/ui/Frontpl.h"
@@ -53,7 +54,9 @@
 namespace nemrix {
 namespace cancelled {
 
+using test::DrivesThePortsLines;
 using test::SpinUntil;
+using test::TQuietMachine;
 
 // A window the user acts in: shown, on the screen and the one that has the keys.
 bool Ready(QWidget* window) {
@@ -151,35 +154,6 @@ std::vector<std::string> ShownRows(TDefault_Dlg& dialog) {
     }
     return shown;
 }
-
-// This machine as the project's tests see it: no road to the ports, no browser, no sound, no USB,
-// joystick or MIDI device; of the makers' libraries the stand-ins that list boards and devices.
-struct TQuietMachine {
-    TQuietMachine() {
-        ports.openResult = platform::kPortDeviceNotOpen;
-        SetDirectPortAccess(false);
-        platform::SetVendorLibraryFolder(NEMRIX_DIALOG_BOARDS_DIR);
-    }
-    ~TQuietMachine() {
-        Oldaapi32Library().Unload();
-        MeIDSLibrary().Unload();
-        FtLibLibrary().Unload();
-        platform::SetVendorLibraryFolder(std::string());
-        SetDirectPortAccess(false);
-        FreeTVicPortLibrary();
-    }
-    platform::FakePortIoDevice ports;
-    platform::ScopedPortIoDevice portsScope{ports};
-    platform::FakeShellOpener opener;
-    platform::ScopedShellOpener openerScope{opener};
-    platform::FakeWaveInputSystem sound;
-    platform::FakeHid hid;
-    platform::ScopedHid hidScope{hid};
-    platform::FakeJoysticks joysticks;
-    platform::ScopedJoysticks joysticksScope{joysticks};
-    platform::FakeMidiDevices midi;
-    platform::ScopedMidiDevices midiScope{midi};
-};
 
 // What the user does in a dialog that comes up.
 enum class TDo { Change, LookAndCancel, ChangeAndCancel };
@@ -295,14 +269,6 @@ TEST_F(CancelledDialogs, EveryClassKeepsEverySettingWhenItsDialogIsCancelled) {
 // The classes whose dialog reaches their device itself: the component stops for the dialog and
 // starts again when the window closes, confirmed or cancelled.
 bool DialogUsesTheDevice(const std::string& name) { return name == "TVOLQUR_CALVIR"; }
-
-// A converter driven through a COM port's lines bit by bit waits in every step, and its wait steps
-// the circuit: it runs alone, one on its port.
-bool DrivesThePortsLines(const std::string& name) {
-    const TClassInfo& cls = FindClass(name);
-    return cls.InheritsFrom(TComRegisterInterface::ClassInfo()) || cls.InheritsFrom(TComLineInterface::ClassInfo()) ||
-           cls.InheritsFrom(TAdaCardInterface::ClassInfo());
-}
 
 // What of a running driver does not work as the run started it: the driver or a port stopped, a
 // port without the run's step for its waits, or a wait that returns at once. A wait is timed on a
