@@ -2,6 +2,7 @@
 // Probes for the wires of a component whose pins a window of the run changes: one drives every
 // input of the component through a wire of its own, one reads every output; the component's pins
 // in a list that shows whether any pin was made anew; the OK of a window that is no row dialog.
+#include <QPoint>
 #include <QPushButton>
 #include <QString>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/board/Schaltung.h"
 #include "core/model/BauteilPin.h"
 #include "core/model/GrundBT.h"
 
@@ -63,6 +65,32 @@ inline std::vector<const TBauteilPin*> PinsOf(const TIOBauteil& component) {
     pins.push_back(nullptr);
     for (const auto& pin : component.Outputs) pins.push_back(pin.get());
     return pins;
+}
+
+// The component at (x, y) with the drive probe as many outputs as it has inputs, on its left, and the
+// read probe as many inputs as it has outputs, on its right, each pin on a wire of its own.
+inline void WireUp(TPlatine& board, TPinDriveProbe& drive, TIOBauteil& component, TPinReadProbe& read, int x, int y) {
+    drive.SetOutputCount(static_cast<int>(component.Inputs.size()));
+    read.SetInputCount(static_cast<int>(component.Outputs.size()));
+    component.MoveBy(x - component.X, y - component.Y);
+    TRect body;
+    component.GetOuterRect(body);
+    TRect left;
+    drive.GetOuterRect(left);
+    drive.MoveBy(body.Left - 1500 - left.Right, y - drive.Y);
+    TRect right;
+    read.GetOuterRect(right);
+    read.MoveBy(body.Right + 1500 - right.Left, y - read.Y);
+    for (std::size_t k = 0; k < component.Inputs.size(); ++k) {
+        const TBauteilPin& output = *drive.Outputs[k];
+        const TBauteilPin& input = *component.Inputs[k];
+        board.CreateSegment(QPoint(output.StubX, output.StubY), QPoint(input.StubX, input.StubY));
+    }
+    for (std::size_t k = 0; k < component.Outputs.size(); ++k) {
+        const TBauteilPin& output = *component.Outputs[k];
+        const TBauteilPin& input = *read.Inputs[k];
+        board.CreateSegment(QPoint(output.StubX, output.StubY), QPoint(input.StubX, input.StubY));
+    }
 }
 
 // The OK of a window that is no row dialog: a message box's or that of a dialog of its own.

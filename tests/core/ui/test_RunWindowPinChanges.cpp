@@ -181,30 +181,9 @@ TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWork
         w.component = PasteByName(name);
         w.read = dynamic_cast<TPinReadProbe*>(PasteByName("TPinReadProbe"));
         ASSERT_TRUE(w.drive != nullptr && w.component != nullptr && w.read != nullptr) << name;
-        w.drive->SetOutputCount(static_cast<int>(w.component->Inputs.size()));
-        w.read->SetInputCount(static_cast<int>(w.component->Outputs.size()));
         w.component->RuntimeAdjustable = true;
-        const int x = 3000 + 9000 * static_cast<int>(walked.size() % 6);
-        const int y = 300 + 6000 * static_cast<int>(walked.size() / 6);
-        w.component->MoveBy(x - w.component->X, y - w.component->Y);
-        TRect body;
-        w.component->GetOuterRect(body);
-        TRect drive;
-        w.drive->GetOuterRect(drive);
-        w.drive->MoveBy(body.Left - 1500 - drive.Right, y - w.drive->Y);
-        TRect read;
-        w.read->GetOuterRect(read);
-        w.read->MoveBy(body.Right + 1500 - read.Left, y - w.read->Y);
-        for (std::size_t k = 0; k < w.component->Inputs.size(); ++k) {
-            const TBauteilPin& output = *w.drive->Outputs[k];
-            const TBauteilPin& input = *w.component->Inputs[k];
-            Board().CreateSegment(QPoint(output.StubX, output.StubY), QPoint(input.StubX, input.StubY));
-        }
-        for (std::size_t k = 0; k < w.component->Outputs.size(); ++k) {
-            const TBauteilPin& output = *w.component->Outputs[k];
-            const TBauteilPin& input = *w.read->Inputs[k];
-            Board().CreateSegment(QPoint(output.StubX, output.StubY), QPoint(input.StubX, input.StubY));
-        }
+        test::WireUp(Board(), *w.drive, *w.component, *w.read, 3000 + 9000 * static_cast<int>(walked.size() % 6),
+                     300 + 6000 * static_cast<int>(walked.size() / 6));
         walked.push_back(std::move(w));
     }
     ASSERT_FALSE(walked.empty());
