@@ -81,7 +81,17 @@ void TBTHardware::CompleteFromDriver() {
     SetOutputCount(Driver->OutputCount());
     NameInputPins();
     NameOutputPins();
+    NoteDriverTable();
     HelpContext = Driver->HelpContext;
+}
+
+void TBTHardware::NoteDriverTable() {
+    tablePins_ = Driver ? Driver->Pins.size() : 0;
+    tableFirstOutput_ = Driver ? Driver->FirstOutputPin() : 0;
+}
+
+bool TBTHardware::PinsMatchDriverTable() const {
+    return Driver->Pins.size() == tablePins_ && Driver->FirstOutputPin() == tableFirstOutput_;
 }
 
 void TBTHardware::SetDriver(std::unique_ptr<TIOInterface> driver) {
@@ -150,6 +160,7 @@ void TBTHardware::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t ver
     SetOutputCount(Driver->OutputCount());
     NameInputPins();
     NameOutputPins();
+    NoteDriverTable();
     HelpContext = Driver->HelpContext;
 }
 
@@ -191,6 +202,7 @@ int TBTHardware::EditProperties() {
             Driver->FreeConfigDialog();
             NameInputPins();
             NameOutputPins();
+            NoteDriverTable();
             std::rethrow_exception(applyError);
         }
     } else {
@@ -199,6 +211,7 @@ int TBTHardware::EditProperties() {
     Driver->FreeConfigDialog();
     NameInputPins();
     NameOutputPins();
+    if (result == 1) NoteDriverTable();
     return result;
 }
 
@@ -213,6 +226,10 @@ std::string TBTHardware::GetHintText() {
 
 void TBTHardware::Calculate() {
     if (!Driver) return;
+    // A row of the driver's dialog that acts at once may have rebuilt its pin table while the run
+    // steps behind the dialog: the component's pins follow on OK (a cancel brings the table back).
+    // Until then the pins do not name the driver's lines, and the driver is left alone.
+    if (!PinsMatchDriverTable()) [[unlikely]] return;
     const int inputs = static_cast<int>(Inputs.size());
     for (int k = 0; k < inputs; ++k) {
         Driver->SetPinValue(k, GetInputDigital(k));

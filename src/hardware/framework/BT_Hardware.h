@@ -71,6 +71,13 @@ public:
 
 private:
     void CompleteFromDriver();
+    // The driver's pin table as the component's pins were last made from it: its size and its
+    // first output. Calculate serves the driver only while the table is still so.
+    void NoteDriverTable();
+    bool PinsMatchDriverTable() const;
+
+    std::size_t tablePins_ = 0;
+    int tableFirstOutput_ = 0;
 };
 
 // The component class names of older versions, which stored each hardware component under a

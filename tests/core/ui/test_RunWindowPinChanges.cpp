@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "core/model/BauteilPin.h"
-#include "core/model/GrundBT.h"
 #include "core/stream/Codepage.h"
 #include "common/WireChecks.h"
 #include "core/ui/BoardClickFixture.h"
+#include "core/ui/PinProbes.h"
 #include "core/ui/DialogRows.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_Tree.h"
@@ -37,49 +37,13 @@
 namespace nemrix {
 namespace {
 
+using test::ConfirmAny;
+using test::PinsOf;
 using test::SpinUntil;
+using test::TPinDriveProbe;
+using test::TPinReadProbe;
 
-constexpr long double kDriven = 5.0L;  // a level every reader reads high, and as the value 5
 constexpr long double kMoving = -1.0e300L;  // a read that moves on its own, not judged
-
-// Drives every output high.
-class TPinDriveProbe : public TGrundBT {
-    NEMRIX_CLASS(TPinDriveProbe, TGrundBT)
-
-public:
-    TPinDriveProbe() {
-        TypeTag = "PDRV";
-        SetInputCount(0);
-        SetOutputCount(1);
-    }
-    std::string GetTypeName() const override { return "Quelle"; }
-    void Calculate() override {
-        for (int k = 0; k < static_cast<int>(Outputs.size()); ++k) SetOutputValue(k, kDriven);
-    }
-};
-
-// Reads every input in every step: what it read last, and how often it read a removed pin's mark.
-class TPinReadProbe : public TGrundBT {
-    NEMRIX_CLASS(TPinReadProbe, TGrundBT)
-
-public:
-    TPinReadProbe() {
-        TypeTag = "PRD";
-        SetInputCount(1);
-        SetOutputCount(0);
-    }
-    std::string GetTypeName() const override { return "Leser"; }
-    void Calculate() override {
-        Last.resize(Inputs.size());
-        for (int k = 0; k < static_cast<int>(Inputs.size()); ++k) {
-            const long double v = GetInputValue(k);
-            if (v == TRemovedPins::kMark) ++MarkReads;
-            Last[static_cast<std::size_t>(k)] = v;
-        }
-    }
-    std::vector<long double> Last;
-    int MarkReads = 0;
-};
 
 // The classes left out, with why.
 const std::map<std::string, std::string>& LeftOut() {
@@ -90,27 +54,6 @@ const std::map<std::string, std::string>& LeftOut() {
         {"TPinReadProbe", "the test's"},
     };
     return left;
-}
-
-// The pins of a component, inputs then outputs (removed pins are kept aside, so no new pin takes
-// the place of one removed).
-std::vector<const TBauteilPin*> PinsOf(const TIOBauteil& component) {
-    std::vector<const TBauteilPin*> pins;
-    for (const auto& pin : component.Inputs) pins.push_back(pin.get());
-    pins.push_back(nullptr);
-    for (const auto& pin : component.Outputs) pins.push_back(pin.get());
-    return pins;
-}
-
-// The OK of a window that is no row dialog: a message box's or that of a dialog of its own.
-bool ConfirmAny(QWidget* modal) {
-    for (QPushButton* button : modal->findChildren<QPushButton*>()) {
-        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-            QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
-            return true;
-        }
-    }
-    return false;
 }
 
 // One component walked in the run with the row that changes its pins.
@@ -238,30 +181,9 @@ TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWork
         w.component = PasteByName(name);
         w.read = dynamic_cast<TPinReadProbe*>(PasteByName("TPinReadProbe"));
         ASSERT_TRUE(w.drive != nullptr && w.component != nullptr && w.read != nullptr) << name;
-        w.drive->SetOutputCount(static_cast<int>(w.component->Inputs.size()));
-        w.read->SetInputCount(static_cast<int>(w.component->Outputs.size()));
         w.component->RuntimeAdjustable = true;
-        const int x = 3000 + 9000 * static_cast<int>(walked.size() % 6);
-        const int y = 300 + 6000 * static_cast<int>(walked.size() / 6);
-        w.component->MoveBy(x - w.component->X, y - w.component->Y);
-        TRect body;
-        w.component->GetOuterRect(body);
-        TRect drive;
-        w.drive->GetOuterRect(drive);
-        w.drive->MoveBy(body.Left - 1500 - drive.Right, y - w.drive->Y);
-        TRect read;
-        w.read->GetOuterRect(read);
-        w.read->MoveBy(body.Right + 1500 - read.Left, y - w.read->Y);
-        for (std::size_t k = 0; k < w.component->Inputs.size(); ++k) {
-            const TBauteilPin& output = *w.drive->Outputs[k];
-            const TBauteilPin& input = *w.component->Inputs[k];
-            Board().CreateSegment(QPoint(output.StubX, output.StubY), QPoint(input.StubX, input.StubY));
-        }
-        for (std::size_t k = 0; k < w.component->Outputs.size(); ++k) {
-            const TBauteilPin& output = *w.component->Outputs[k];
-            const TBauteilPin& input = *w.read->Inputs[k];
-            Board().CreateSegment(QPoint(output.StubX, output.StubY), QPoint(input.StubX, input.StubY));
-        }
+        test::WireUp(Board(), *w.drive, *w.component, *w.read, 3000 + 9000 * static_cast<int>(walked.size() % 6),
+                     300 + 6000 * static_cast<int>(walked.size() / 6));
         walked.push_back(std::move(w));
     }
     ASSERT_FALSE(walked.empty());
