@@ -253,7 +253,10 @@ void TBTHardware::SimStart() {
     for (int k = 0; k < outputs; ++k) {
         Driver->SetOutputPinWired(outputs - 1 - k, Outputs[static_cast<std::size_t>(k)]->WireAttached);
     }
+    // A start serves the driver with the pins the component has, whatever road made them.
+    NoteDriverTable();
     Driver->SimStart();
+    NoteDriverTable();
 }
 
 void TBTHardware::NameInputPins() {

@@ -312,15 +312,18 @@ void TOPC_DA2_Client::RestoreConfig() {
     form_.reset();
 }
 
+std::string TOPC_DA2_Client::ClientName() const { return Server.empty() ? DefaultClientName(read_) : Server; }
+
 void TOPC_DA2_Client::ApplyConfig() {
     TIOInterface::ApplyConfig();
     if (!form_) return;
     // The form goes with this edit, however it ends.
     const std::unique_ptr<TOPCclientForm> form = std::move(form_);
     // A form confirmed as it came up changes nothing: the pins, their values and the connection
-    // stay.
+    // stay; the client is still named after its server.
     if (form->HostText == Host && form->ServerText == Server && form->UpdateRate == UpdateRate &&
         form->UsedItems == Items.ItemIDs()) {
+        Name = ClientName();
         return;
     }
     // A driver edited during a run is reconnected to what the dialog set.
@@ -338,8 +341,7 @@ void TOPC_DA2_Client::ApplyConfig() {
     }
     Host = form->HostText;
     Server = form->ServerText;
-    // The client is named after its server; without one it keeps the name it was made with.
-    Name = Server.empty() ? DefaultClientName(read_) : Server;
+    Name = ClientName();
     UpdateRate = form->UpdateRate;
     Items.Clear();
     for (const std::string& id : form->UsedItems) Items.Add(id);

@@ -141,6 +141,8 @@ public:
     int RunConfigDialog() override;
     void ApplyConfig() override;
     void RestoreConfig() override;
+    // The client is named after its server; without one it keeps the name it was made with.
+    std::string ClientName() const;
     void writeToStream(QIODevice* stream, TWriter& writer) override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
 

@@ -36,6 +36,7 @@
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/PinProbes.h"
+#include "core/ui/QuietMachine.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/boards/DLL_FtLib.h"
 #include "hardware/boards/DLL_Oldaapi32.h"
@@ -59,52 +60,17 @@ namespace nemrix {
 namespace {
 
 using test::ConfirmAny;
+using test::DrivesThePortsLines;
 using test::PinsOf;
 using test::Ready;
 using test::SpinUntil;
 using test::TPinDriveProbe;
 using test::TPinReadProbe;
+using test::TQuietMachine;
 
 constexpr long double kDriven = 1.0L;    // what the circuit drives: an open input reads 5 instead
 constexpr long double kMoving = -1.0e300L;  // a read that moves on its own, not judged
 const QString kDirection = QStringLiteral("Richtung");
-
-// This machine as the project's tests see it: no road to the ports, no browser, no sound, no USB,
-// joystick or MIDI device; of the makers' libraries the stand-ins that list boards and devices.
-struct TQuietMachine {
-    TQuietMachine() {
-        ports.openResult = platform::kPortDeviceNotOpen;
-        SetDirectPortAccess(false);
-        platform::SetVendorLibraryFolder(NEMRIX_DIALOG_BOARDS_DIR);
-    }
-    ~TQuietMachine() {
-        Oldaapi32Library().Unload();
-        MeIDSLibrary().Unload();
-        FtLibLibrary().Unload();
-        platform::SetVendorLibraryFolder(std::string());
-        SetDirectPortAccess(false);
-        FreeTVicPortLibrary();
-    }
-    platform::FakePortIoDevice ports;
-    platform::ScopedPortIoDevice portsScope{ports};
-    platform::FakeShellOpener opener;
-    platform::ScopedShellOpener openerScope{opener};
-    platform::FakeWaveInputSystem sound;
-    platform::FakeHid hid;
-    platform::ScopedHid hidScope{hid};
-    platform::FakeJoysticks joysticks;
-    platform::ScopedJoysticks joysticksScope{joysticks};
-    platform::FakeMidiDevices midi;
-    platform::ScopedMidiDevices midiScope{midi};
-};
-
-// A converter driven through a COM port's lines bit by bit waits in every step, and its wait steps
-// the circuit: it runs alone.
-bool DrivesThePortsLines(const std::string& name) {
-    const TClassInfo& cls = FindClass(name);
-    return cls.InheritsFrom(TComRegisterInterface::ClassInfo()) || cls.InheritsFrom(TComLineInterface::ClassInfo()) ||
-           cls.InheritsFrom(TAdaCardInterface::ClassInfo());
-}
 
 // What a user does in a driver's dialog to give it other pins: a row of the dialog changed, or,
 // through the pins button, the pin of the port (rows of their lists, from 0) configured with its
