@@ -884,11 +884,13 @@ int TDesign::Message1038(TElementCell* cell, QPoint point) {
     return 1;
 }
 
-void TDesign::TakeDrag(TSizer* frame) {
+void TDesign::TakeDrag(TSizer* frame, QPoint point) {
     forwardTo_ = frame;
+    if (frame == nullptr) return;
+    frame->PressedAt(point - frame->pos());
     // The moves with the button held, and its release, go to the frame (moves sent to the page
     // itself are handed on to it below).
-    if (frame != nullptr) frame->grabMouse();
+    frame->grabMouse();
 }
 
 void TDesign::Message1037(TElementCell* cell) { DeselectElement(cell); }
@@ -1333,7 +1335,7 @@ void TDesign::mousePressEvent(QMouseEvent* event) {
             SelectElement(index);
         }
         // A drag that starts on the element moves it with its frame.
-        if (event->button() == Qt::LeftButton) TakeDrag(FrameOfCell(cell));
+        if (event->button() == Qt::LeftButton) TakeDrag(FrameOfCell(cell), point);
         return;
     }
     if (!Selection.empty() && !shift) {

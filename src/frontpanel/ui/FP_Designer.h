@@ -122,7 +122,8 @@ public:
     // A press with the left button selected the element of the frame: the frame takes the drag
     // that follows, whichever widget of the element the press reached (the press's widget was
     // moved into the frame, which ends the toolkit's hold of the pointer for it).
-    void TakeDrag(TSizer* frame);
+    // The press was at the page point: the drag starts there.
+    void TakeDrag(TSizer* frame, QPoint point);
     // The frame of the cell is removed.
     void Message1037(TElementCell* cell);
     // The hint of the element under the point goes to the window (empty: the hint is hidden).

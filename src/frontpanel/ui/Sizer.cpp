@@ -175,10 +175,13 @@ void TSizer::mousePressEvent(QMouseEvent* event) {
     state.EditPending = false;
     const QPoint point = event->position().toPoint();
     TDesign& page = page_;
-    if (page.Message1038(ElementCell, mapToParent(point)) == 1) {
+    const QPoint onPage = mapToParent(point);
+    if (page.Message1038(ElementCell, onPage) == 1) {
         // This frame is gone; the element under the pointer is selected, and its frame takes the
         // drag.
-        if (event->button() == Qt::LeftButton && !page.Selection.empty()) page.TakeDrag(page.Selection.back());
+        if (event->button() == Qt::LeftButton && !page.Selection.empty()) {
+            page.TakeDrag(page.Selection.back(), onPage);
+        }
         return;
     }
     const int handle = HandleAt(point);
@@ -193,9 +196,15 @@ void TSizer::mousePressEvent(QMouseEvent* event) {
         return;
     }
     MoveAnchor = point;
+    pressed_ = event->button() == Qt::LeftButton;
     // A Shift-click on a frame changes nothing.
     if (event->modifiers() & Qt::ShiftModifier) return;
     BeginMoving();
+}
+
+void TSizer::PressedAt(QPoint point) {
+    MoveAnchor = point;
+    pressed_ = true;
 }
 
 void TSizer::mouseMoveEvent(QMouseEvent* event) {
@@ -212,10 +221,17 @@ void TSizer::mouseMoveEvent(QMouseEvent* event) {
     }
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
-    if (handle == 0 && !Moving && SizingHandle == 0) {
-        MoveAnchor = point;
-        if (event->buttons() & Qt::LeftButton) BeginMoving();
-        return;
+    const bool held = (event->buttons() & Qt::LeftButton) != 0;
+    if (!Moving && SizingHandle == 0 && (handle == 0 || (pressed_ && held))) {
+        // A drag pressed on the frame or its element moves the selection from where the button
+        // went down, this move included (also over a handle on its way); otherwise the move starts
+        // here.
+        const bool fromPress = pressed_ && held;
+        pressed_ = false;
+        if (!fromPress) MoveAnchor = point;
+        if (!held) return;
+        BeginMoving();
+        if (!fromPress) return;
     }
     if (Moving) {
         QPoint step = point - MoveAnchor;
@@ -247,6 +263,7 @@ void TSizer::mouseMoveEvent(QMouseEvent* event) {
 void TSizer::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) return;
     if (mouseGrabber() == this) releaseMouse();
+    pressed_ = false;
     if (sizeable_ && SizingShown) {
         SizingShown = false;
         page_.ShowSizingRect(nullptr);

@@ -57,6 +57,10 @@ public:
     // The rectangle the element would take with the handle dragged to the point (frame
     // coordinates; the unmoved edges are 5 and W - 5, H - 5).
     TEdges ComputeSizingRect(QPoint point) const;
+    // The left button went down at the point (frame coordinates) on the element before the frame
+    // existed: a drag that follows moves the selection from there, as a drag that starts on the
+    // frame does.
+    void PressedAt(QPoint point);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,6 +76,9 @@ private:
 
     TDesign& page_;
     bool sizeable_ = true;
+    // The left button went down on the frame or its element outside the handles and no move has
+    // begun: the move that follows starts where the button went down.
+    bool pressed_ = false;
 };
 
 }  // namespace nemrix

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 
 #include "common/MenuClicks.h"
@@ -248,7 +249,82 @@ TEST_F(FPEditingTest, ClicksRubberBandAndRightClicks) {
     Send(&page, QEvent::MouseMove, {31, 30}, Qt::NoButton, Qt::LeftButton);
     Send(&page, QEvent::MouseMove, {41, 35}, Qt::NoButton, Qt::LeftButton);
     Send(&page, QEvent::MouseButtonRelease, {41, 35}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(PagePos(a), QPoint(30, 25));
+    EXPECT_EQ(PagePos(a), QPoint(31, 25));
+}
+
+// A drag through the page's window, as the user makes it: the button pressed on an element, the
+// pointer moved once or several times with the button held, the button released. The elements
+// move, and a handle resizes, by the pointer's whole way (cut to the grid's steps), whether the
+// element was selected before or not, alone or with others.
+TEST_F(FPEditingTest, DragsTakeThePointersWholeWay) {
+    ShowPage();
+    QWindow* window = page.windowHandle();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* name;
+        int grid;
+        bool selected;       // the dragged element is selected before the press
+        bool another;        // a second element (at 200, 100) is selected too
+        QPoint press;        // page point
+        std::vector<QPoint> way;  // pointer positions after the press, relative to it
+        Qt::KeyboardModifiers modifiers;
+        QRect result;        // the dragged element's bounds afterwards (it starts at 100, 100, 40 x 40)
+    };
+    const std::vector<QPoint> once = {{13, 7}};
+    const std::vector<QPoint> severalTimes = {{1, 0}, {4, 2}, {9, 5}, {13, 7}};
+    const Case cases[] = {
+        {"unselected, one move", 1, false, false, {120, 120}, once, {}, {113, 107, 40, 40}},
+        {"unselected, several moves", 1, false, false, {120, 120}, severalTimes, {}, {113, 107, 40, 40}},
+        {"selected, one move", 1, true, false, {120, 120}, once, {}, {113, 107, 40, 40}},
+        {"selected, several moves", 1, true, false, {120, 120}, severalTimes, {}, {113, 107, 40, 40}},
+        {"unselected, grid 8, one move", 8, false, false, {120, 120}, {{13, 17}}, {}, {108, 116, 40, 40}},
+        {"unselected, grid 8, several moves", 8, false, false, {120, 120}, {{3, 2}, {9, 9}, {13, 17}}, {},
+         {108, 116, 40, 40}},
+        {"selected, grid 8, one move", 8, true, false, {120, 120}, {{13, 17}}, {}, {108, 116, 40, 40}},
+        {"selected, grid 8, several moves", 8, true, false, {120, 120}, {{3, 2}, {9, 9}, {13, 17}}, {},
+         {108, 116, 40, 40}},
+        // The pointer passes the new frame's handle on its way left.
+        {"unselected, over a handle", 1, false, false, {102, 120}, {{-6, 0}}, {}, {94, 100, 40, 40}},
+        {"unselected, over a handle, several moves", 1, false, false, {102, 120}, {{-3, 0}, {-6, 0}, {-9, 1}}, {},
+         {91, 101, 40, 40}},
+        {"two selected, one move", 1, true, true, {120, 120}, once, {}, {113, 107, 40, 40}},
+        {"two selected, several moves", 1, true, true, {120, 120}, severalTimes, {}, {113, 107, 40, 40}},
+        {"added with Shift to a selected one, one move", 1, false, true, {120, 120}, once, Qt::ShiftModifier,
+         {113, 107, 40, 40}},
+        {"added with Shift to a selected one, several moves", 1, false, true, {120, 120}, severalTimes,
+         Qt::ShiftModifier, {113, 107, 40, 40}},
+        // Handle 8 (the bottom right corner of the frame at 94, 94, 52 x 52).
+        {"resized, one move", 1, true, false, {142, 142}, {{10, 20}}, {}, {100, 100, 40, 60}},
+        {"resized, several moves", 1, true, false, {142, 142}, {{2, 3}, {6, 11}, {10, 20}}, {}, {100, 100, 40, 60}},
+        {"resized, grid 8, one move", 8, true, false, {142, 142}, {{20, 10}}, {}, {100, 100, 56, 48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrontPanelState().GridStep = c.grid;
+        TFP_Element* e = Add({100, 100, 40, 40});
+        TFP_Element* other = c.another ? Add({200, 100, 40, 40}) : nullptr;
+        if (other != nullptr) Select(other);
+        if (c.selected) Select(e);
+        QApplication::processEvents();
+        QTest::mousePress(window, Qt::LeftButton, c.modifiers, c.press);
+        ASSERT_NE(FrameOf(e), nullptr);
+        for (const QPoint& to : c.way) {
+            const QPoint at = c.press + to;
+            qt_handleMouseEvent(window, QPointF(at), window->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton,
+                                QEvent::MouseMove, c.modifiers, ++QTest::lastMouseTimestamp);
+            QApplication::processEvents();
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, c.modifiers, c.press + c.way.back());
+        EXPECT_EQ(QRect(PagePos(e), e->size()), c.result);
+        if (other != nullptr) {
+            EXPECT_EQ(PagePos(other), QPoint(200, 100) + c.result.topLeft() - QPoint(100, 100));
+            EXPECT_EQ(page.Selection.size(), 2u);
+        }
+        EXPECT_NE(FrameOf(e), nullptr);
+        page.Deselect(-1);
+        page.DeleteElement(e);
+        if (other != nullptr) page.DeleteElement(other);
+    }
 }
 
 TEST_F(FPEditingTest, MenuEnabling) {
