@@ -58,6 +58,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (TFP_Element::PaintingSnapshot()) return;  // no part of a picture of the panel
         QPainter p(this);
         p.setPen(QPen(Qt::black, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
@@ -726,13 +727,18 @@ std::string TDesign::FileTitleUpper(const std::string& fileName) {
 
 // =============================================================================== element operations
 
+bool TDesign::ShowsGrid() const {
+    const TFrontPanelState& state = FrontPanelState();
+    return state.GridVisible && state.GridStep >= 2 && HolderPage() == nullptr && !state.RuntimeMode &&
+           !RunningFlag() && !PaintingSnapshot();
+}
+
 void TDesign::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
-    const TFrontPanelState& state = FrontPanelState();
-    const int step = state.GridStep;
-    if (!state.GridVisible || step < 2 || HolderPage() != nullptr || state.RuntimeMode || RunningFlag()) return;
+    if (!ShowsGrid()) return;
+    const int step = FrontPanelState().GridStep;
     canvas.save();
-    canvas.setPen(QPen(ColorFromBGR(static_cast<uint32_t>(state.GridColor)), 1, Qt::SolidLine));
+    canvas.setPen(QPen(ColorFromBGR(static_cast<uint32_t>(FrontPanelState().GridColor)), 1, Qt::SolidLine));
     const int ox = -(x() % step);
     const int oy = -(y() % step);
     for (int i = 0; i <= width() / step + 1; ++i) {

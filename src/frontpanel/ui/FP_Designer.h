@@ -169,6 +169,9 @@ public:
     static std::string FileTitleUpper(const std::string& fileName);
 
     // ---- element operations
+    // Whether the page and its selection frames draw the grid: while the page edits on its own
+    // (not placed on another page), outside a run, and not in a picture of the panel.
+    bool ShowsGrid() const;
     void Paint(QPainter& canvas) override;
     void ResetToDefault() override;
     void ClearContent() override;

@@ -343,8 +343,11 @@ public:
     std::string WebPictureLink() const;
     // The picture as the element looks now, without the focus marker (which is the window's).
     void SaveSnapshot();
-    // Whether a web snapshot is being painted (the focus marker is left out).
+    // Whether a picture of the panel is being painted (a web snapshot, a printout, a copy): it shows
+    // the panel as a run shows it, without the focus marker and the editor's marks.
     static bool PaintingSnapshot();
+    // Whether the element shows the marks its page draws while it edits (not in a picture).
+    bool ShowsEditMarks() const { return userEdit && !PaintingSnapshot(); }
     // The name under which a web form's control sends its value to this element:
     // "Client<number>.FPL<panel>.<web name>" (escaped).
     std::string WebControlName() const;

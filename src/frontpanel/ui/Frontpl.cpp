@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -1038,6 +1039,31 @@ void StoreSettings(TFrontplWindowBlock& block, const TPreviewSettings& s) {
 
 }  // namespace
 
+namespace {
+
+// While a picture of the panel is taken, it shows the panel as a run shows it (ElementPictures.h):
+// where the page shows its grid, the transparent elements take their backgrounds without it for
+// the picture, and with it again afterwards.
+class TPanelPictureScope {
+public:
+    explicit TPanelPictureScope(TDesign* page) : page_(page != nullptr && page->ShowsGrid() ? page : nullptr) {
+        picture_.emplace();
+        if (page_ != nullptr) page_->UpdateTransparentElements();
+    }
+    ~TPanelPictureScope() {
+        picture_.reset();
+        if (page_ != nullptr) page_->UpdateTransparentElements();
+    }
+    TPanelPictureScope(const TPanelPictureScope&) = delete;
+    TPanelPictureScope& operator=(const TPanelPictureScope&) = delete;
+
+private:
+    TDesign* page_;
+    std::optional<TElementPictureScope> picture_;
+};
+
+}  // namespace
+
 QImage TFrontplatte::CapturePanel() {
     toolPanel_->setFixedHeight(kClosedHeight);
     const bool parked = !hiddenPanel_->isHidden();
@@ -1046,13 +1072,17 @@ QImage TFrontplatte::CapturePanel() {
     const bool status = statusbar_ != nullptr && !statusbar_->isHidden();
     if (status) statusbar_->hide();
     if (layout() != nullptr) layout()->activate();
+    // The hint of the element under the pointer is the editor's, no part of the panel.
+    const bool hint = hintBox_ != nullptr && !hintBox_->isHidden();
+    if (hint) hintBox_->hide();
     // Rendered from the widgets themselves: nothing lying over the window can get in, and the
-    // elements leave their focus marker out.
+    // elements leave their focus marker and the editor's marks out.
     QImage image;
     {
-        const TElementPictureScope picture;
+        const TPanelPictureScope picture(shown_);
         image = grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
+    if (hint) hintBox_->show();
     if (status) statusbar_->show();
     if (parked) hiddenPanel_->show();
     if (status && layout() != nullptr) layout()->activate();
@@ -1069,6 +1099,9 @@ QImage TFrontplatte::CapturePrintPage() {
     TDesign* page = shown_;
     if (page == nullptr) return CapturePanel();
     toolPanel_->setFixedHeight(kClosedHeight);
+    // The page takes the room of the closed tool panel now, not when the layout gets to it: the
+    // picture is the same whether the tool panel was open or not.
+    if (layout() != nullptr) layout()->activate();
     // The page as large as its elements reach (at least as large as the window shows it), for
     // the time of the picture.
     QRect extent(QPoint(0, 0), page->size());
@@ -1089,7 +1122,7 @@ QImage TFrontplatte::CapturePrintPage() {
     QImage image(extent.size(), QImage::Format_RGB32);
     image.fill(page->palette().color(QPalette::Window));
     {
-        const TElementPictureScope picture;
+        const TPanelPictureScope picture(page);
         page->render(&image);
     }
     if (extent.size() != shownSize) {

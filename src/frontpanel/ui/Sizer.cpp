@@ -140,12 +140,14 @@ QPoint TSizer::Snap(QPoint point) const {
 // =============================================================================== painting
 
 void TSizer::paintEvent(QPaintEvent*) {
+    // A picture of the panel shows the page under the frame, as if the element were not selected.
+    if (TFP_Element::PaintingSnapshot()) return;
     QPainter p(this);
     p.fillRect(rect(), ColorFromBGR(static_cast<uint32_t>(Colour)));
     // The page's grid shows through the frame.
     const TFrontPanelState& state = FrontPanelState();
     const int g = state.GridStep;
-    if (state.GridVisible && g >= 2 && page_.HolderPage() == nullptr && !state.RuntimeMode && !RunningFlag()) {
+    if (page_.ShowsGrid()) {
         p.setPen(QPen(ColorFromBGR(static_cast<uint32_t>(state.GridColor)), 1));
         const int ox = -(x() % g), oy = -(y() % g);
         for (int i = 0; i <= width() / g + 1; ++i) p.drawLine(i * g + ox, 0, i * g + ox, height());

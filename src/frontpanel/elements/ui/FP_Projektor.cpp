@@ -108,7 +108,7 @@ void TProjektor::Paint(QPainter& canvas) {
     const bool transparent = GetBisteTransparent();
     const std::optional<QColor> fill =
         transparent ? std::nullopt : std::optional<QColor>(ColorFromBGR(static_cast<uint32_t>(HintergrundFarbe)));
-    if (userEdit) {
+    if (ShowsEditMarks()) {
         DrawDottedFrame(canvas, width(), height(), FrameInset(), QColor(Qt::black), fill);
     } else if (!transparent) {
         DrawDottedFrame(canvas, width(), height(), FrameInset(), ColorFromBGR(static_cast<uint32_t>(PanelColor())), fill);

@@ -92,7 +92,7 @@ void TMediPlayer::ClearContent() {
 void TMediPlayer::Paint(QPainter& canvas) {
     TFP_Element::Paint(canvas);
     const QColor panel = ColorFromBGR(static_cast<uint32_t>(PanelColor()));
-    DrawDottedFrame(canvas, width(), height(), FrameInset(), userEdit ? QColor(Qt::black) : panel, std::nullopt);
+    DrawDottedFrame(canvas, width(), height(), FrameInset(), ShowsEditMarks() ? QColor(Qt::black) : panel, std::nullopt);
 }
 
 void TMediPlayer::PaintToBitmap(QImage&) {}

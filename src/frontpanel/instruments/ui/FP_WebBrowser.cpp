@@ -91,7 +91,7 @@ void TFP_Browser::Paint(QPainter& canvas) {
     const bool transparent = GetBisteTransparent();
     const std::optional<QColor> fill =
         transparent ? std::nullopt : std::optional<QColor>(ColorFromBGR(static_cast<uint32_t>(HintergrundFarbe)));
-    if (userEdit) {
+    if (ShowsEditMarks()) {
         DrawDottedFrame(canvas, width(), height(), inset, Qt::black, fill);
     } else if (!transparent) {
         DrawDottedFrame(canvas, width(), height(), inset, ColorFromBGR(static_cast<uint32_t>(PanelColor())), fill);
