@@ -903,11 +903,11 @@ TEST_F(PanelKeys, ADragThatStartsOnAnElementNotSelectedMovesIt) {
             QTest::mouseMove(window->windowHandle(), press + QPoint(1, 0));
             QTest::mouseMove(window->windowHandle(), press + QPoint(9, 4));
             QTest::mouseMove(window->windowHandle(), press + QPoint(17, 9));
-            // The frame moved with the moves, before the button is let go.
-            EXPECT_EQ(element->mapTo(&root, QPoint(0, 0)), start + QPoint(16, 9));
+            // The frame moved with the moves by the pointer's whole way, before the button is let go.
+            EXPECT_EQ(element->mapTo(&root, QPoint(0, 0)), start + QPoint(17, 9));
             QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, press + QPoint(17, 9));
             QApplication::processEvents();
-            EXPECT_EQ(element->mapTo(&root, QPoint(0, 0)), start + QPoint(16, 9));
+            EXPECT_EQ(element->mapTo(&root, QPoint(0, 0)), start + QPoint(17, 9));
             EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
             root.Deselect(-1);
             element->move(home);
