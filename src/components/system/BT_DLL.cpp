@@ -332,6 +332,8 @@ void TBTDLL::SettingsChangedInRun() {
     if (startedLoad_ != loads_) SimStart();
 }
 
+bool TBTDLL::ChangedBesideTheRecord() const { return startedLoad_ != loads_; }
+
 void TBTDLL::SimStop() { RunCalls(Entries.SimStop, Entries.CSimStop); }
 
 void TBTDLL::Calculate() {

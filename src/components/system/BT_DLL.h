@@ -152,6 +152,9 @@ public:
     // A library the dialog's OK loaded afresh starts as at the run's start; one that stayed loaded
     // goes on with what it holds.
     void SettingsChangedInRun() override;
+    // A library loaded anew since the run started it (also from the same file, whose record is
+    // the same).
+    bool ChangedBesideTheRecord() const override;
     void Calculate() override;
     void SimStop() override;
     std::string GetTypeName() const override;

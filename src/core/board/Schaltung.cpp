@@ -390,6 +390,7 @@ void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TR
         if (macro != nullptr || As<TDdeServerLink>(raw) != nullptr) block.Names = true;
         hooks_->ComponentAdded(*this, *component, stream, reader, version);
         BindObject(*raw);
+        component->ReadOnBoard();
         if (macro != nullptr) {
             block.LastMacro = macro;
             if (macro->MacroPage != nullptr) {

@@ -204,6 +204,7 @@ void TIOBauteil::NameInputPins() {}
 void TIOBauteil::NameOutputPins() {}
 void TIOBauteil::SimStop() { SimStart(); }
 void TIOBauteil::PrepareRun() {}
+void TIOBauteil::ReadOnBoard() {}
 
 int TIOBauteil::GetBodyWidth() const {
     const std::size_t m = std::max(Inputs.size(), Outputs.size());

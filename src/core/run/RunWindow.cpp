@@ -8,6 +8,7 @@
 #include "core/board/Schaltung.h"
 #include "core/model/GrundBT.h"
 #include "core/model/Iobt.h"
+#include "core/model/RunSettingsChange.h"
 #include "core/run/CompactRun.h"
 #include "core/run/Netze.h"
 #include "core/model/ValueScope.h"
@@ -84,7 +85,9 @@ void TRunWindow::Dialog(TIOBauteil& component, const std::function<void()>& dial
     }
     const QByteArray before = Record(component);
     dialog();
-    if (Record(component) == before) return;
+    const auto* change = dynamic_cast<const TRunSettingsChange*>(&component);
+    const bool besideTheRecord = change != nullptr && change->ChangedBesideTheRecord();
+    if (!besideTheRecord && Record(component) == before) return;
     // A run that ended while the dialog was open has stopped the component: its new settings are
     // stored, and the next run's start takes them.
     if (!RunOn()) return;

@@ -4,7 +4,9 @@
 // window leaves byte for byte as it was is not touched: its files, links, devices and counts go on
 // as the run made them. One whose record the window changed (a dialog of the component that the
 // window opened, or a driver's settings: the hardware components' records are compared as the
-// window opened and closed) takes its new settings: a driver, whose device and connections its
+// window opened and closed), or whose dialog did what its record does not show (a user library
+// loaded anew from the same file, TRunSettingsChange::ChangedBesideTheRecord), takes its new
+// settings: a driver, whose device and connections its
 // settings make, and a DDE client, whose link they make, stop and start again as a restart inside
 // the run (RunRestarting) when the window closes; any other component goes on from the state its
 // run gave it and applies just what its new settings mean (core/model/RunSettingsChange.h) as its

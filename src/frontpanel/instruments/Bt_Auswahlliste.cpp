@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "core/model/Globals.h"
 #include "core/model/Props.h"
@@ -17,6 +18,8 @@ constexpr int kAnalogOutputs = 2;
 constexpr int kMinDigitalOutputs = 3;
 // "$" and 31 bits: every index an int holds.
 constexpr int kMaxDigitalOutputs = 32;
+// A last index no choice has: the next step drives every output.
+constexpr int kNothingDriven = std::numeric_limits<int>::min();
 
 }  // namespace
 
@@ -54,29 +57,34 @@ void TBTAuswahlliste::ConnectElement() {
     if (TSelectionListFace* e = Element()) e->SetOnPropertiesChanged([this] { AdjustOutputs(); });
 }
 
-void TBTAuswahlliste::AdjustOutputs() {
-    if (AnalogMode()) return;
-    // The pins must not change under a running circuit's nets.
-    if (RunningFlag()) {
-        AdjustPending = true;
-        return;
-    }
-    AdjustPending = false;
+int TBTAuswahlliste::OutputsForItems() {
     TSelectionListFace* e = Element();
     const std::size_t items = e != nullptr ? e->ItemTexts().size() : 0;
     int outputs = kMinDigitalOutputs;
     while (outputs < kMaxDigitalOutputs && items > (std::size_t{1} << (outputs - 1))) ++outputs;
-    SetOutputs(outputs);
+    return outputs;
+}
+
+void TBTAuswahlliste::AdjustOutputs() {
+    if (AnalogMode()) return;
+    SetOutputs(OutputsForItems());
+}
+
+void TBTAuswahlliste::ReadOnBoard() {
+    // A record may hold fewer bit outputs than its list's items need (one saved after items were
+    // added during a run, when the outputs waited for the next run): it gets the bits its items
+    // need. More bits than needed stay.
+    if (!AnalogMode() && static_cast<int>(Outputs.size()) < OutputsForItems()) SetOutputs(OutputsForItems());
 }
 
 void TBTAuswahlliste::SetOutputs(int count) {
+    if (count == static_cast<int>(Outputs.size())) return;
     // The board redraws the area the component leaves when it shrinks.
-    if (count != static_cast<int>(Outputs.size())) RepaintObject(this);
+    RepaintObject(this);
+    // The board's pin change: during a run the nets on the component are resolved again.
     SetOutputCount(count);
-}
-
-void TBTAuswahlliste::PrepareRun() {
-    if (AdjustPending) AdjustOutputs();
+    // New pins carry nothing yet: the next step drives every output from the choice.
+    LastIndex = kNothingDriven;
 }
 
 void TBTAuswahlliste::SimStart() {

@@ -4,8 +4,9 @@
 // more (digital) "$" and the index's bits on "D<n>" down to "D0" (output 1 the highest bit), as
 // many bits as the list's items need, at least two. The outputs change only when the choice does;
 // without a choice (-1) every bit is set. The bit outputs follow the element's items after its
-// dialog and the mode chosen in the component's own dialog; while a run is on, the new outputs
-// wait for the next run's preparation.
+// dialog and the mode chosen in the component's own dialog at once, during a run too (the run takes
+// the new pins as the board changes them); a record with fewer bit outputs than its items need
+// gets them as it is read.
 #include "frontpanel/Bt_Front.h"
 #include "frontpanel/elements/SelectionFaces.h"
 
@@ -21,7 +22,6 @@ public:
     ~TBTAuswahlliste() override;
 
     int LastIndex = 0;
-    bool AdjustPending = false;  // the items changed during a run
 
     bool AnalogMode() const { return Outputs.size() == 2; }
     // The bit outputs for the element's items (nothing in analog mode).
@@ -32,7 +32,7 @@ public:
     void SetFrontElement(TFP_Element* element) override;
     std::string GetTypeName() const override;
     void NameOutputPins() override;
-    void PrepareRun() override;
+    void ReadOnBoard() override;
     void SimStart() override;
     void Calculate() override;
     int EditProperties() override;
@@ -41,6 +41,8 @@ public:
 private:
     TSelectionListFace* Element() { return element_.Get(*this); }
     void SetOutputs(int count);
+    // The outputs of a digital list for the element's items: "$" and at least two bits.
+    int OutputsForItems();
 
     TElementRef<TSelectionListFace> element_;
 };

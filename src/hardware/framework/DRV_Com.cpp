@@ -419,6 +419,33 @@ void TCustomComm::SetFlowControl(TFlowControl flow) {
     ApplyChangedLineSettings();
 }
 
+void TCustomComm::TakeSettings(const TCustomComm& from) {
+    const TCommEventChars& chars = from.eventChars_;
+    const bool linesChanged =
+        baudRate_ != from.baudRate_ || parity_ != from.parity_ || stopBits_ != from.stopBits_ ||
+        dataBits_ != from.dataBits_ || options_ != from.options_ || flowControl_ != from.flowControl_ ||
+        multimeter_ != from.multimeter_ || bisteGDM_ != from.bisteGDM_ || eventChars_.XonChar() != chars.XonChar() ||
+        eventChars_.XoffChar() != chars.XoffChar() || eventChars_.ErrorChar() != chars.ErrorChar() ||
+        eventChars_.EofChar() != chars.EofChar() || eventChars_.EvtChar() != chars.EvtChar();
+    baudRate_ = from.baudRate_;
+    parity_ = from.parity_;
+    stopBits_ = from.stopBits_;
+    dataBits_ = from.dataBits_;
+    options_ = from.options_;
+    flowControl_ = from.flowControl_;
+    multimeter_ = from.multimeter_;
+    bisteGDM_ = from.bisteGDM_;
+    eventChars_.Assign(chars);
+    readTimeout_ = from.readTimeout_.load();
+    writeTimeout_ = from.writeTimeout_.load();
+    if (!IsOpen()) {
+        readBufferSize_ = from.readBufferSize_;
+        writeBufferSize_ = from.writeBufferSize_;
+        events_ = from.events_;
+    }
+    if (linesChanged) ApplyChangedLineSettings();
+}
+
 void TCustomComm::ApplyTimeouts() {
     std::shared_ptr<platform::SerialDevice> device = Device();
     if (!device) return;

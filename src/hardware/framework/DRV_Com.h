@@ -223,6 +223,10 @@ public:
     // leaves DTR and RTS where they stand while the line mode is the one written before (a value
     // set again as it is writes nothing).
     void ApplyLineSettings();
+    // Takes every setting of the other object (line settings, line mode, special characters,
+    // time-outs; buffer sizes and events only while closed). An open port gets the changed line
+    // settings in one write, with DTR and RTS where they stand unless the line mode changed.
+    void TakeSettings(const TCustomComm& from);
     // Reads return at once with what is queued.
     void ApplyTimeouts();
     // Calls the handlers of the events in mask (event-mask bits), in their fixed order.

@@ -165,6 +165,21 @@ bool TSerialInterface::PortSharedInRestart() const {
     return RunRestarting() && runComm_ && RunUsers(*runComm_) > 1;
 }
 
+bool TSerialInterface::PortKeptInRestart() const { return RunRestarting() && runComm_ && runComm_->IsOpen(); }
+
+void TSerialInterface::GiveDeviceSettings(TCate& comm) {
+    if (!comm.IsOpen()) {
+        InitComPort(comm);
+        return;
+    }
+    // The device's settings made on an object of their own (closed: nothing reaches a port), then
+    // taken by the open port at once.
+    TCate settings;
+    settings.TakeSettings(comm);
+    InitComPort(settings);
+    comm.TakeSettings(settings);
+}
+
 void TSerialInterface::UpdatePorts() {
     std::shared_ptr<TCate> comm = Comm();
     for (auto& port : SubPorts) {
@@ -179,13 +194,17 @@ void TSerialInterface::ClearPins() {
         return;
     }
     std::shared_ptr<TCate> comm = Comm();
-    const TPort remembered = comm->Port();
-    if (remembered != NoPort) comm->SetPort(NoPort);
-    UpdatePorts();
-    comm = Comm();
-    if (remembered != comm->Port()) comm->SetPort(remembered);  // reopens the port
-    UpdatePorts();
-    comm = Comm();
+    // A start inside the run on the port it kept open leaves the port open: closing and opening it
+    // would write the line mode again and move DTR and RTS from where the run put them.
+    if (!(PortKeptInRestart() && runComm_ == comm)) {
+        const TPort remembered = comm->Port();
+        if (remembered != NoPort) comm->SetPort(NoPort);
+        UpdatePorts();
+        comm = Comm();
+        if (remembered != comm->Port()) comm->SetPort(remembered);  // reopens the port
+        UpdatePorts();
+        comm = Comm();
+    }
     // Whatever the device sent before is dropped.
     int32_t discarded = 0;
     char buffer[256];
@@ -244,7 +263,13 @@ void TSerialInterface::RestoreConfig() {
 
 void TSerialInterface::SimStart() {
     std::shared_ptr<TCate> comm = Comm();
-    if (!comm->IsOpen()) InitComPort(*comm);  // the device's settings before every run
+    if (!comm->IsOpen()) {
+        InitComPort(*comm);  // the device's settings before every run
+    } else if (RunRestarting() && RunUsers(*comm) == 0) {
+        // Started again inside the run on the port its stop left open: the port takes the device's
+        // settings (and what the dialog changed) as it stands, its lines where they are.
+        GiveDeviceSettings(*comm);
+    }
     UpdatePorts();
     comm = Comm();
     if (comm->Port() != comNumber_) OpenForTheRun(*comm, comNumber_);  // the run goes on without it on an error
@@ -268,8 +293,14 @@ void TSerialInterface::SimStop() {
     if (RunRestarting() && othersUse && !DialogUsesDevice(*this)) return;
     comm->PurgeIn();
     comm->PurgeOut();
-    if (comm->Port() != NoPort) comm->SetPort(NoPort);
     auto& left = LeftToLastUser();
+    // Stopped to be started again inside the run on the same port: the port stays open, its DTR
+    // and RTS where the run put them (closing and opening writes the line mode again).
+    const bool keptOpen = RunRestarting() && !DialogUsesDevice(*this) && comm->IsOpen() &&
+                          SerialPortTable().Entry(comNumber_) == comm &&
+                          std::find(left.begin(), left.end(), comm) == left.end();
+    if (keptOpen) return;
+    if (comm->Port() != NoPort) comm->SetPort(NoPort);
     if (!othersUse && std::find(left.begin(), left.end(), comm) != left.end()) {
         std::erase(left, comm);
         ReleaseObject(comm);

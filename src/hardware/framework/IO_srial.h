@@ -14,7 +14,9 @@
 //
 // Inside a run the port object is shared by the drivers that started on it: a driver stopped and
 // started again there (RunRestarting) leaves the port open and its queues as they are while other
-// drivers still use it, and a driver moved to another number leaves the old number's object, open,
+// drivers still use it; the last one on it leaves it open too, and its start gives the open port
+// the device's settings and what its dialog changed (rate, framing, time-outs) without closing it,
+// so that DTR and RTS stay where the run put them unless the line mode itself changed; and a driver moved to another number leaves the old number's object, open,
 // to the drivers still on it: the object is released (closed, its entry emptied) by the last of
 // them to stop, and the drivers on that number get a fresh object at their next run. A driver
 // whose dialog reaches its device itself (DialogUsesDevice) lets the shared port go for that
@@ -125,6 +127,13 @@ protected:
     // object this driver runs on: the port's opening, closing and queues are theirs as well and
     // stay as they are.
     bool PortSharedInRestart() const;
+    // A start inside the run (RunRestarting) on the port object this driver runs on, open: its
+    // stop kept it open (or other drivers did), and it is not opened again.
+    bool PortKeptInRestart() const;
+    // The device's fixed settings (InitComPort) given to the port object: a closed one takes them
+    // as InitComPort sets them; an open one takes what they change in one write, DTR and RTS
+    // where they stand unless the line mode changes.
+    void GiveDeviceSettings(TCate& comm);
 
     int16_t comNumber_ = 0;
 

@@ -587,5 +587,105 @@ TEST_F(SettingsAfterTheRun, AUserLibraryConfirmedUntouchedKeepsCounting) {
     Panel()->Options.InternalBtn = false;
 }
 
+// A user library counting its steps and starts in a run, loaded anew there through its dialog
+// ("Anwendung", a double click on its entry, OK), its approval question answered Yes: the file it
+// names built anew at the same path with the dialog confirmed untouched, and another file chosen
+// with "DLL importieren...". The library loaded anew starts in the run once (its start count 1)
+// and counts its steps from there; the record of the first road is the same as before.
+TEST_F(SettingsAfterTheRun, AUserLibraryLoadedAnewInARunStartsThere) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    Panel()->Options.InternalBtn = true;
+    QTemporaryDir libraries;
+    const std::string path = CountingLibrary(libraries, "libZaehler.so");
+    const std::string otherLibrary = CountingLibrary(libraries, "libAnderer.so");
+    int asked = 0;
+    platform::SetLibraryApprovals(platform::LibraryApproval(std::string(), [&](const std::string&, const std::string&) {
+        ++asked;
+        return true;
+    }));
+    // The file dialog of "DLL importieren...", answered with the other library once it shows.
+    QTimer fileAnswer;
+    fileAnswer.setInterval(10);
+    int filesChosen = 0;
+    QObject::connect(&fileAnswer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        fileAnswer.stop();
+        ++filesChosen;
+        dialog->selectFile(PathToQ(otherLibrary));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    // The library at the path built anew: a file of other bytes in its place (a new file, as a
+    // linker writes it).
+    const auto buildAnew = [&] {
+        const QString target = PathToQ(path);
+        ASSERT_TRUE(QFile::remove(target));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(NEMRIX_USERLIB_DIR "libUserCounting.so"), target));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write("built anew"), 10);
+    };
+
+    struct TCase {
+        const char* name;
+        bool otherFile;
+    };
+    for (const TCase& c : {TCase{"the same file built anew, OK untouched", false}, TCase{"another file chosen", true}}) {
+        SCOPED_TRACE(c.name);
+        auto* user = Paste<TBTDLL>(3000, 3000);
+        ASSERT_NE(user, nullptr);
+        user->LoadDLL(path);
+        ASSERT_EQ(user->Outputs.size(), 2U);
+        user->RuntimeAdjustable = true;
+        // DLL output 0 (the steps) is the upper pin, the last of the list; output 1 (the starts) the first.
+        const auto steps = [&] { return user->Outputs[1]->Value; };
+        const auto starts = [&] { return user->Outputs[0]->Value; };
+
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(SpinUntil([&] { return steps() >= 20.0L; }, 30000));
+        ASSERT_EQ(starts(), 1.0L);
+        const QByteArray record = TRunWindow::Record(*user);
+        if (!c.otherFile) {
+            ASSERT_NO_FATAL_FAILURE(buildAnew());
+        }
+        const int askedBefore = asked;
+        int stage = 0;
+        filesChosen = 0;
+        ASSERT_NO_FATAL_FAILURE(InEntryDialog([&](QWidget* modal) {
+            if (UserLibraryOk(modal) == nullptr) return stage == 1 ? TAct::Wait : TAct::NotMine;
+            if (!c.otherFile) return ClickOk(UserLibraryOk(modal));
+            if (stage == 0) {
+                auto* choose = modal->findChild<QPushButton*>(QStringLiteral("Button1"));
+                if (choose == nullptr) return TAct::NotMine;
+                stage = 1;
+                fileAnswer.start();
+                QTimer::singleShot(0, choose, [choose] { QTest::mouseClick(choose, Qt::LeftButton); });
+                return TAct::Wait;
+            }
+            if (filesChosen == 0) return TAct::Wait;
+            return ClickOk(UserLibraryOk(modal));
+        }));
+        EXPECT_TRUE(form->Run().Running());
+        EXPECT_EQ(user->LoadedFile(), c.otherFile ? otherLibrary : path);
+        if (!c.otherFile) {
+            EXPECT_EQ(asked, askedBefore + 1) << "the library built anew is asked for";
+            EXPECT_TRUE(TRunWindow::Record(*user) == record);
+        }
+        // The new library started once in the run and counts its steps from there.
+        ASSERT_TRUE(StepsPass(3));
+        EXPECT_EQ(starts(), 1.0L);
+        const long double counted = steps();
+        EXPECT_GE(counted, 1.0L);
+        ASSERT_TRUE(StepsPass(3));
+        EXPECT_GT(steps(), counted);
+        EXPECT_EQ(starts(), 1.0L);
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        Board().SelectAll(false);
+        Board().RemoveObject(user);
+    }
+    Panel()->Options.InternalBtn = false;
+}
+
 }  // namespace
 }  // namespace nemrix

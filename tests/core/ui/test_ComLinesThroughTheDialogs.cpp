@@ -26,6 +26,7 @@
 #include "hardware/framework/IO_Com_D.h"
 #include "hardware/framework/IO_srial.h"
 #include "hardware/modules/IO_VModul.h"
+#include "hardware/protocols/IO_ModbusRTU.h"
 #include "hardware/modules/IO_VModulAD.h"
 #include "platform/FakeSerialDevice.h"
 
@@ -259,6 +260,132 @@ TEST_F(ComLinesThroughTheDialogs, AnUntouchedOkMovesNoLineAndAChangedRateOnlyThe
     Panel()->Options.HWBtn = false;
     EXPECT_GT(walked, 80u);
     EXPECT_GE(rated, 3u);
+}
+
+// DTR dropped and RTS raised on the open port during a run (as a COM control component on it
+// does), then every line setting the driver's dialog offers changed in "Anwendung" ("Baud",
+// "Data", "Parity", "Stop", a response timeout), one by one, each confirmed with OK: the open port
+// takes the new setting, and no line moves; the port is not opened again. Every driver that works
+// on a COM port through the shared port object.
+TEST_F(ComLinesThroughTheDialogs, AChangedLineSettingInARunMovesNoLine) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    Panel()->Options.InternalBtn = true;
+    ASSERT_NO_FATAL_FAILURE(test::MapComPort(kCom, kPath));
+    form->Run().SetSpeed(false);
+    const std::vector<QString> captions = {QStringLiteral("Baud"), QStringLiteral("Data"), QStringLiteral("Parity"),
+                                           QStringLiteral("Stop"), QStringLiteral("Response timeout [ms]")};
+
+    std::size_t walked = 0;
+    std::size_t changes = 0;
+    for (const std::string& name : test::PlaceableClasses()) {
+        if (!WorksOnAComPort(FindClass(name)) || DialogUsesTheDevice(name)) continue;
+        SCOPED_TRACE(name);
+        SerialPortTable().FreeAll();
+        platform::ScopedFakeSerialDevice fake(kPath);
+        TBTHardware* component = Place(name);
+        ASSERT_NE(component, nullptr);
+        if (component->Driver->SubPorts.empty()) {
+            Board().SelectAll(false);
+            Board().RemoveObject(component);
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+        ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+        Steps(2, 5000);
+        std::shared_ptr<TCate> comm = SerialPortTable().Entry(kCom);
+        platform::FakeSerialDevice* device = fake.Device();
+        // The drivers that open the device themselves have no line settings to change here.
+        if (comm == nullptr || !comm->IsOpen() || device == nullptr) {
+            ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+            Board().SelectAll(false);
+            Board().RemoveObject(component);
+            continue;
+        }
+        ++walked;
+        comm->SetDTR(false);
+        comm->SetRTS(true);
+        ASSERT_FALSE(device->Dtr());
+        ASSERT_TRUE(device->Rts());
+        const int opens = fake.Opens();
+        const int movedBefore = device->LinesMovedByState();
+
+        std::vector<QString> offered;
+        bool looked = false;
+        for (std::size_t k = 0; k < captions.size(); ++k) {
+            const QString& caption = captions[k];
+            if (looked && std::find(offered.begin(), offered.end(), caption) == offered.end()) continue;
+            SCOPED_TRACE(caption.toStdString());
+            bool changed = false;
+            int picked = -1;
+            int typed = -1;
+            ASSERT_NO_FATAL_FAILURE(InDriversDialog([&](QWidget* modal) {
+                auto* dialog = qobject_cast<TDefault_Dlg*>(modal);
+                if (dialog == nullptr) return false;
+                for (TPropRowWidget* row : dialog->findChildren<TPropRowWidget*>()) {
+                    if (row->NameLabel == nullptr) continue;
+                    const QString text = row->NameLabel->text();
+                    if (!looked && std::find(captions.begin(), captions.end(), text) != captions.end()) offered.push_back(text);
+                    if (text != caption || changed) continue;
+                    if (auto* combo = row->findChild<QComboBox*>()) {
+                        picked = combo->currentIndex() + 1 < combo->count() ? combo->currentIndex() + 1 : combo->currentIndex() - 1;
+                        test::PickWithKeys(dialog, combo, picked);
+                        changed = true;
+                    } else if (!row->Controls().empty()) {
+                        QWidget* control = row->Controls().front();
+                        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+                        QWidget* typing = QApplication::focusWidget();
+                        if (typing == nullptr) continue;
+                        QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+                        typed = 1234;
+                        QTest::keyClicks(typing, QStringLiteral("1234"));
+                        changed = true;
+                    }
+                }
+                looked = true;
+                QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                return true;
+            }));
+            Steps(1, 5000);
+            if (!changed) continue;
+            ++changes;
+            // The port as it was, its lines where they were.
+            EXPECT_EQ(fake.Opens(), opens) << "the port was opened again";
+            EXPECT_EQ(fake.Device(), device);
+            EXPECT_FALSE(device->Dtr()) << "DTR moved";
+            EXPECT_TRUE(device->Rts()) << "RTS moved";
+            EXPECT_EQ(device->LinesMovedByState(), movedBefore);
+            // The new setting in effect on the open port.
+            comm = SerialPortTable().Entry(kCom);
+            ASSERT_NE(comm, nullptr);
+            platform::SerialState state;
+            ASSERT_EQ(device->GetState(state), 0);
+            if (k == 0) {
+                EXPECT_EQ(static_cast<int>(comm->BaudRate()), picked);
+                EXPECT_EQ(state.baudRate, comm->BaudRateValue());
+            } else if (k == 1) {
+                EXPECT_EQ(static_cast<int>(comm->Databits()), picked);
+                EXPECT_EQ(state.byteSize, 4 + picked);
+            } else if (k == 2) {
+                EXPECT_EQ(static_cast<int>(comm->Parity()), picked);
+                EXPECT_EQ(state.parity, picked);
+            } else if (k == 3) {
+                EXPECT_EQ(static_cast<int>(comm->Stopbits()), picked);
+                EXPECT_EQ(state.stopBits, picked);
+            } else if (auto* rtu = dynamic_cast<TModbusRTU*>(component->Driver.get())) {
+                EXPECT_EQ(rtu->ResponseTimeOut, typed);
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+        ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+        Board().SelectAll(false);
+        Board().RemoveObject(component);
+    }
+    SerialPortTable().FreeAll();
+    ResetComDevices();
+    Panel()->Options.InternalBtn = false;
+    EXPECT_GT(walked, 50u);
+    EXPECT_GE(changes, 4u * 3u);
 }
 
 }  // namespace comlines

@@ -85,16 +85,22 @@ TEST_F(HexSelectionTest, BitOutputsFollowTheItems) {
     EditItems(Items(20));
     EXPECT_EQ(Labels(*selection), (std::vector<std::string>{"$", "Z"}));
 
-    // During a run the pins stay; the next run's preparation takes the new items.
+    // During a run the outputs follow at once, and the next step drives each of them.
     selection->SetOutputCount(3);
     h.Start();
     SetRunningFlag(true);
+    element->Select(1);
+    h.Step();
     EditItems(Items(6));
-    SetRunningFlag(false);
-    EXPECT_EQ(selection->Outputs.size(), 3u);
-    h.Stop();
-    h.Start();
     EXPECT_EQ(Labels(*selection), (std::vector<std::string>{"$", "D2", "D1", "D0"}));
+    element->Select(5);
+    h.Step();
+    SetRunningFlag(false);
+    EXPECT_TRUE(High(1));
+    EXPECT_FALSE(High(2));
+    EXPECT_TRUE(High(3));
+    EXPECT_EQ(CircuitHarness::OutText(*selection, 0), "Item 5");
+    h.Stop();
 }
 
 TEST_F(HexSelectionTest, TheChoiceAsTextAndBits) {
