@@ -26,6 +26,7 @@
 #include "uikit/KitStartup.h"
 #include "uikit/ui/KitWheelFocus.h"
 #include "uikit/ui/KitDialogKeys.h"
+#include "uikit/ui/KitFocusRules.h"
 #include "uikit/ui/KitWidgetServices.h"
 #include "uikit/ui/KitWndProcComponent.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     nemrix::InstallTerminationClose();
     nemrix::InstallDialogPlacement();
     nemrix::InstallKitDialogKeys();
+    nemrix::InstallKitFocusRules();
     // Media and sounds play and sound is captured through Qt Multimedia, web pages show in Qt
     // WebEngine views.
     nemrix::platform::InstallQtMediaPlayer();

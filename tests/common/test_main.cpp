@@ -11,6 +11,7 @@
 #include "platform/Fonts.h"
 #include "uikit/ui/KitWheelFocus.h"
 #include "uikit/ui/KitDialogKeys.h"
+#include "uikit/ui/KitFocusRules.h"
 
 int main(int argc, char** argv) {
     // Test discovery and plain runs start the binary without ctest's environment.
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     nemrix::InstallKitWheelFocus();
     // Return in dialogs as the program has it.
     nemrix::InstallKitDialogKeys();
+    // A dialog's first field and the grids take the focus and Tab as the program's kit has them.
+    nemrix::InstallKitFocusRules();
     // Tests talk to peers on this machine only and do not depend on its proxy settings: the
     // system's proxy configuration is not asked (which would also start Qt's proxy-lookup thread).
     QNetworkProxyFactory::setUseSystemConfiguration(false);

@@ -31,6 +31,9 @@ TScrollBoxEx::TScrollBoxEx(QWidget* parent) : QScrollArea(parent) {
     ConnectBar(horizontal, true);
     ConnectBar(vertical, false);
     SetSmoothScrolling(true);
+    // The toolkit's scroll box is no Tab stop and takes no focus from a click: a click on what it
+    // shows leaves the focus where it was.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void TScrollBoxEx::SetSmoothScrolling(bool on) {

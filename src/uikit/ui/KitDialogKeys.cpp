@@ -22,18 +22,6 @@ namespace nemrix {
 
 namespace {
 
-// A dialog of the program's own, not one of Qt's standard dialogs.
-QDialog* OwnDialog(QWidget* window) {
-    auto* dialog = qobject_cast<QDialog*>(window);
-    if (dialog == nullptr) return nullptr;
-    if (qobject_cast<QMessageBox*>(dialog) != nullptr || qobject_cast<QFileDialog*>(dialog) != nullptr ||
-        qobject_cast<QColorDialog*>(dialog) != nullptr || qobject_cast<QFontDialog*>(dialog) != nullptr ||
-        qobject_cast<QInputDialog*>(dialog) != nullptr || qobject_cast<QProgressDialog*>(dialog) != nullptr ||
-        qobject_cast<QErrorMessage*>(dialog) != nullptr || qobject_cast<QWizard*>(dialog) != nullptr)
-        return nullptr;
-    return dialog;
-}
-
 bool IsReturn(const QKeyEvent& key) {
     if (key.key() == Qt::Key_Return) return key.modifiers() == Qt::NoModifier;
     if (key.key() == Qt::Key_Enter) return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -52,11 +40,11 @@ protected:
             // Polished before its dialog first shows: no button becomes the default because it
             // is the first, or because it once had the focus.
             auto* button = qobject_cast<QPushButton*>(widget);
-            if (button != nullptr && button->autoDefault() && OwnDialog(button->window()) != nullptr)
+            if (button != nullptr && button->autoDefault() && KitOwnDialog(button->window()) != nullptr)
                 button->setAutoDefault(false);
         } else if (event->type() == QEvent::KeyPress) {
             // Return that no control of the dialog took reaches the dialog itself.
-            QDialog* dialog = widget->isWindow() ? OwnDialog(widget) : nullptr;
+            QDialog* dialog = widget->isWindow() ? KitOwnDialog(widget) : nullptr;
             if (dialog == nullptr || !IsReturn(*static_cast<QKeyEvent*>(event))) return false;
             QWidget* focus = QApplication::focusWidget();
             // The focused button presses itself, the default one or not ("..." of a property row
@@ -86,6 +74,17 @@ QPointer<TKitDialogKeys>& Keys() {
 }
 
 }  // namespace
+
+QDialog* KitOwnDialog(QWidget* window) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog == nullptr) return nullptr;
+    if (qobject_cast<QMessageBox*>(dialog) != nullptr || qobject_cast<QFileDialog*>(dialog) != nullptr ||
+        qobject_cast<QColorDialog*>(dialog) != nullptr || qobject_cast<QFontDialog*>(dialog) != nullptr ||
+        qobject_cast<QInputDialog*>(dialog) != nullptr || qobject_cast<QProgressDialog*>(dialog) != nullptr ||
+        qobject_cast<QErrorMessage*>(dialog) != nullptr || qobject_cast<QWizard*>(dialog) != nullptr)
+        return nullptr;
+    return dialog;
+}
 
 void InstallKitDialogKeys() {
     if (Keys() != nullptr || QCoreApplication::instance() == nullptr) return;

@@ -5,7 +5,14 @@
 // push button of a dialog that has no default, and keep the last focused button as the default.
 // Qt's own dialogs (message boxes, file, colour and font dialogs) keep their rules.
 
+class QDialog;
+class QWidget;
+
 namespace nemrix {
+
+// The window as a dialog of the program's own, or nullptr for another window and for Qt's standard
+// dialogs (message boxes, file, colour, font, input and progress dialogs, wizards).
+QDialog* KitOwnDialog(QWidget* window);
 
 // Once for the application, after it exists.
 void InstallKitDialogKeys();

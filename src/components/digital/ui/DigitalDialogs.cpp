@@ -29,6 +29,7 @@
 #include "uikit/ui/KitFileOpenEdit.h"
 #include "uikit/ui/KitSpinEdit.h"
 #include "uikit/ui/KitFileDialog.h"
+#include "uikit/ui/KitFocusRules.h"
 #include "uikit/ui/KitMessageBox.h"
 #include "platform/FileName.h"
 
@@ -305,8 +306,10 @@ THexEditorForm::THexEditorForm(THexEditor& editor, QWidget* parent) : QDialog(pa
     grid_->horizontalHeader()->setDefaultSectionSize(26);
     grid_->horizontalHeader()->setMinimumSectionSize(20);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Tab goes on to the next control.
+    // Tab goes on to the next control; from a cell being edited too, once the cell took the
+    // entry (EditorEvent).
     grid_->setTabKeyNavigation(false);
+    KitCellEditorTakesTab(*grid_);
     grid_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::SelectedClicked);
 
