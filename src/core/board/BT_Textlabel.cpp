@@ -119,11 +119,17 @@ const TText::TLayout& TText::Layout() {
     return *layout_;
 }
 
-void TText::Paint(QPainter* canvas) {
-    if (canvas == nullptr) return;
+void TText::Measure() {
     const TLayout& layout = Layout();
     TextWidth = static_cast<int16_t>(std::clamp(layout.Width + 30, -32768, 32767));
     TextHeight = static_cast<int16_t>(std::clamp(layout.Height, -32768, 32767));
+    measured_ = true;
+}
+
+void TText::Paint(QPainter* canvas) {
+    if (canvas == nullptr) return;
+    Measure();
+    const TLayout& layout = Layout();
     canvas->save();
     canvas->setBackgroundMode(Qt::TransparentMode);
     QColor colour = ColorFromBGR(LabelFont.Color);
@@ -195,6 +201,9 @@ int TText::EditProperties() {
     page.AddColorRow(Translate("Farbe"), colour);
     const int result = dialog.ShowModal();
 
+    // The area the label took so far is drawn again, then the one it takes now: its frame and
+    // text follow the change at once.
+    if (OnNeuZeichnen) OnNeuZeichnen(this);
     // The stored name stays ("ARIAL" is drawn in its stand-in) unless another family was chosen.
     if (font.family() != platform::FontFamily(FromCp1252(LabelFont.Name))) {
         LabelFont.Name = ShortString(ToCp1252(font.family()), kFontNameLength);
@@ -208,6 +217,7 @@ int TText::EditProperties() {
     LabelFont.Style = style;
     LabelFont.Color = colour;
     LabelText = ShortString(text, kTextLength);
+    Measure();
     if (OnNeuZeichnen) OnNeuZeichnen(this);
     return result;
 }
@@ -252,6 +262,8 @@ void TText::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) 
     std::array<uint8_t, kRawRecordSize> raw{};
     reader.Read(raw.data(), raw.size());
     SetRawRecord(raw);
+    // A label already laid out (one that takes another's properties) takes its new text's area.
+    if (measured_) Measure();
 }
 
 }  // namespace nemrix

@@ -667,6 +667,8 @@ void TPlatine::CopyPropertiesToSelection(TBauteil& source) {
         const int x = target->X;
         const int y = target->Y;
         hooks_->ReleaseHardwareDriver(*target);
+        // The area the object took so far is drawn again too (a label's text may get shorter).
+        RepaintObject(target);
         buffer.seek(0);
         {
             TReader reader(&buffer, kStreamBufferSize);
