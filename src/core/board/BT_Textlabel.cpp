@@ -129,6 +129,7 @@ void TText::Measure() {
 void TText::Paint(QPainter* canvas) {
     if (canvas == nullptr) return;
     Measure();
+    GetOuterRect(paintedArea_);
     const TLayout& layout = Layout();
     canvas->save();
     canvas->setBackgroundMode(Qt::TransparentMode);
@@ -201,9 +202,6 @@ int TText::EditProperties() {
     page.AddColorRow(Translate("Farbe"), colour);
     const int result = dialog.ShowModal();
 
-    // The area the label took so far is drawn again, then the one it takes now: its frame and
-    // text follow the change at once.
-    if (OnNeuZeichnen) OnNeuZeichnen(this);
     // The stored name stays ("ARIAL" is drawn in its stand-in) unless another family was chosen.
     if (font.family() != platform::FontFamily(FromCp1252(LabelFont.Name))) {
         LabelFont.Name = ShortString(ToCp1252(font.family()), kFontNameLength);
@@ -217,6 +215,7 @@ int TText::EditProperties() {
     LabelFont.Style = style;
     LabelFont.Color = colour;
     LabelText = ShortString(text, kTextLength);
+    // The area follows the text and font at once, so that the redraw covers the new frame.
     Measure();
     if (OnNeuZeichnen) OnNeuZeichnen(this);
     return result;

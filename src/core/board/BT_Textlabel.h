@@ -66,6 +66,9 @@ public:
     // TextWidth and TextHeight taken from the text in its font now, as a paint takes them (a
     // change of the text or the font shows in the label's area at once).
     void Measure();
+    // The area the label took when it was last painted (empty before its first paint): a redraw
+    // after a change covers it too, so that no piece of an old, wider frame stays.
+    const TRect& PaintedArea() const { return paintedArea_; }
 
     // The 94 raw bytes of the record.
     std::array<uint8_t, kRawRecordSize> RawRecord() const;
@@ -79,6 +82,7 @@ private:
     std::shared_ptr<const TLayout> layout_;
     // The area has been taken from the text (by a paint or Measure) at least once.
     bool measured_ = false;
+    TRect paintedArea_{};
 };
 
 }  // namespace nemrix

@@ -182,7 +182,12 @@ void TPlatine::BindObject(TBauteil& object) {
         component->OnPinsChange = pinsChange_;
         if (auto* pin = As<TBTPin>(&object)) pin->OnPinNameChanged = [this](TBTPin* p) { MacroPinNameChanged(p); };
     } else if (auto* text = As<TText>(&object)) {
-        text->OnNeuZeichnen = [this](TText* t) { RepaintObject(t); };
+        // Where the label was drawn last is drawn again too: a shorter text leaves no piece of
+        // the old frame.
+        text->OnNeuZeichnen = [this](TText* t) {
+            if (!Destroying && !t->PaintedArea().IsEmpty()) hooks_->InvalidateArea(*this, t->PaintedArea());
+            RepaintObject(t);
+        };
     }
 }
 
