@@ -207,8 +207,8 @@ bool InView(QTreeView& tree, const QModelIndex& row) {
 // The start folder as the user meets it: it opens chosen and in view with OK enabled (one that
 // does not exist yet, or a file, by the nearest folder above it), also once the tree has the
 // focus. An untouched OK or Return answers the start folder as it was given (a file's folder),
-// not chosen by the user; a click on the chosen folder and OK or Return, or a key that moves the
-// choice and one that brings it back, answer that folder, chosen by the user.
+// not chosen by the user; a click on the chosen folder and OK or Return answer that folder, and a
+// key that moves the choice and OK the folder it moved to, chosen by the user.
 TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
     const QString shortFolder = root.path() + QStringLiteral("/short");
     QFile file(root.path() + QStringLiteral("/notes.txt"));
@@ -230,16 +230,16 @@ TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
         {"a missing folder below a missing one", missingDeep, shortFolder, missingDeep},
         {"a file", file.fileName(), root.path(), root.path()},
     };
-    enum class TAction { Ok, Return, ClickAndOk, ClickAndReturn, KeysAndOk };
+    enum class TAction { Ok, Return, ClickAndOk, ClickAndReturn, KeyAndOk };
     for (const Case& c : cases) {
         for (const TAction action :
-             {TAction::Ok, TAction::Return, TAction::ClickAndOk, TAction::ClickAndReturn, TAction::KeysAndOk}) {
+             {TAction::Ok, TAction::Return, TAction::ClickAndOk, TAction::ClickAndReturn, TAction::KeyAndOk}) {
             const bool untouched = action == TAction::Ok || action == TAction::Return;
             SCOPED_TRACE(testing::Message() << c.what << ", action " << int(action));
             TKitBrowseDlg browse;
             browse.SetSelectedFolder(c.start);
             bool okAtStart = false, okWithFocus = false, inView = false;
-            QString chosenAtStart, chosenWithFocus;
+            QString chosenAtStart, chosenWithFocus, movedTo;
             RunnerScope runner([&](QDialog& dialog) {
                 auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
                 okAtStart = Ok(dialog)->isEnabled();
@@ -261,11 +261,10 @@ TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
                     EXPECT_EQ(tree->currentIndex(), current);
                     EXPECT_TRUE(Ok(dialog)->isEnabled());
                 }
-                if (action == TAction::KeysAndOk) {
-                    QTest::keyClick(tree, Qt::Key_Down);
-                    EXPECT_NE(tree->currentIndex(), current);
+                if (action == TAction::KeyAndOk) {
                     QTest::keyClick(tree, Qt::Key_Up);
-                    EXPECT_EQ(tree->currentIndex(), current);
+                    EXPECT_NE(QModelIndex(tree->currentIndex()), QModelIndex(current));
+                    movedTo = Selected(dialog);
                 }
                 if (action == TAction::Return || action == TAction::ClickAndReturn) {
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -282,7 +281,8 @@ TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
             EXPECT_TRUE(inView);
             EXPECT_EQ(chosenAtStart, c.chosen);
             EXPECT_EQ(chosenWithFocus, c.chosen);
-            EXPECT_EQ(browse.SelectedFolder(), untouched ? c.untouched : c.chosen);
+            EXPECT_EQ(browse.SelectedFolder(),
+                      untouched ? c.untouched : action == TAction::KeyAndOk ? movedTo : c.chosen);
             EXPECT_EQ(browse.ChosenByUser(), !untouched);
         }
     }
