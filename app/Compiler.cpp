@@ -185,8 +185,9 @@ void TCompiler::BrowseClick() {
     TKitBrowseDlg browse(this);
     browse.SetSelectedFolder(holder);
     if (!browse.Execute()) return;
-    // The folder that holds the target already: the target stays as it is.
-    if (!holder.isEmpty() && QDir::cleanPath(browse.SelectedFolder()) == holder) return;
+    // The folder that holds the target, confirmed untouched: the target stays as it is. A folder
+    // the user chose, that one too, takes the package's folder name.
+    if (!browse.ChosenByUser()) return;
     ApplyBrowsedFolder(browse.SelectedFolder());
 }
 

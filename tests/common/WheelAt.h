@@ -12,21 +12,24 @@
 
 namespace nemrix::test {
 
-// delta: 120 one notch up (away from the user), -120 one notch down. False when the widget's
-// window has no window of the platform (not shown).
-inline bool WheelAt(QWidget* widget, QPoint at, int delta) {
+// delta: 120 one notch up (away from the user), -120 one notch down; `buttons`: the mouse buttons
+// held while the wheel turns. False when the widget's window has no window of the platform (not
+// shown).
+inline bool WheelAt(QWidget* widget, QPoint at, int delta, Qt::MouseButtons buttons = Qt::NoButton) {
     QWidget* window = widget->window();
     QWindow* handle = window->windowHandle();
     if (handle == nullptr) return false;
     const QPoint inWindow = widget->mapTo(window, at);
     QWheelEvent wheel(QPointF(inWindow), QPointF(window->mapToGlobal(inWindow)), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                      buttons, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QApplication::instance()->notify(handle, &wheel);
     return true;
 }
 
 // The widget's middle.
-inline bool WheelOver(QWidget* widget, int delta) { return WheelAt(widget, widget->rect().center(), delta); }
+inline bool WheelOver(QWidget* widget, int delta, Qt::MouseButtons buttons = Qt::NoButton) {
+    return WheelAt(widget, widget->rect().center(), delta, buttons);
+}
 
 }  // namespace nemrix::test

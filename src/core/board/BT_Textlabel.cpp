@@ -119,11 +119,18 @@ const TText::TLayout& TText::Layout() {
     return *layout_;
 }
 
-void TText::Paint(QPainter* canvas) {
-    if (canvas == nullptr) return;
+void TText::Measure() {
     const TLayout& layout = Layout();
     TextWidth = static_cast<int16_t>(std::clamp(layout.Width + 30, -32768, 32767));
     TextHeight = static_cast<int16_t>(std::clamp(layout.Height, -32768, 32767));
+    measured_ = true;
+}
+
+void TText::Paint(QPainter* canvas) {
+    if (canvas == nullptr) return;
+    Measure();
+    GetOuterRect(paintedArea_);
+    const TLayout& layout = Layout();
     canvas->save();
     canvas->setBackgroundMode(Qt::TransparentMode);
     QColor colour = ColorFromBGR(LabelFont.Color);
@@ -208,6 +215,8 @@ int TText::EditProperties() {
     LabelFont.Style = style;
     LabelFont.Color = colour;
     LabelText = ShortString(text, kTextLength);
+    // The area follows the text and font at once, so that the redraw covers the new frame.
+    Measure();
     if (OnNeuZeichnen) OnNeuZeichnen(this);
     return result;
 }
@@ -252,6 +261,8 @@ void TText::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) 
     std::array<uint8_t, kRawRecordSize> raw{};
     reader.Read(raw.data(), raw.size());
     SetRawRecord(raw);
+    // A label already laid out (one that takes another's properties) takes its new text's area.
+    if (measured_) Measure();
 }
 
 }  // namespace nemrix

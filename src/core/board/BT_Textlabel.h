@@ -48,8 +48,8 @@ public:
     // Fields in declared order.
     int HelpContext = 0;
     std::string LabelText = "Text";
-    int16_t TextWidth = 200;   // updated by every paint: text width + 30
-    int16_t TextHeight = 200;  // updated by every paint: text height
+    int16_t TextWidth = 200;   // updated by every paint and Measure: text width + 30
+    int16_t TextHeight = 200;  // updated by every paint and Measure: text height
     std::function<void(TText* sender)> OnNeuZeichnen;  // the board redraws the label
     TTextFont LabelFont;
 
@@ -63,6 +63,13 @@ public:
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
 
+    // TextWidth and TextHeight taken from the text in its font now, as a paint takes them (a
+    // change of the text or the font shows in the label's area at once).
+    void Measure();
+    // The area the label took when it was last painted (empty before its first paint): a redraw
+    // after a change covers it too, so that no piece of an old, wider frame stays.
+    const TRect& PaintedArea() const { return paintedArea_; }
+
     // The 94 raw bytes of the record.
     std::array<uint8_t, kRawRecordSize> RawRecord() const;
     void SetRawRecord(const std::array<uint8_t, kRawRecordSize>& raw);
@@ -73,6 +80,9 @@ private:
     struct TLayout;
     const TLayout& Layout();
     std::shared_ptr<const TLayout> layout_;
+    // The area has been taken from the text (by a paint or Measure) at least once.
+    bool measured_ = false;
+    TRect paintedArea_{};
 };
 
 }  // namespace nemrix

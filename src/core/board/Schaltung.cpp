@@ -182,7 +182,12 @@ void TPlatine::BindObject(TBauteil& object) {
         component->OnPinsChange = pinsChange_;
         if (auto* pin = As<TBTPin>(&object)) pin->OnPinNameChanged = [this](TBTPin* p) { MacroPinNameChanged(p); };
     } else if (auto* text = As<TText>(&object)) {
-        text->OnNeuZeichnen = [this](TText* t) { RepaintObject(t); };
+        // Where the label was drawn last is drawn again too: a shorter text leaves no piece of
+        // the old frame.
+        text->OnNeuZeichnen = [this](TText* t) {
+            if (!Destroying && !t->PaintedArea().IsEmpty()) hooks_->InvalidateArea(*this, t->PaintedArea());
+            RepaintObject(t);
+        };
     }
 }
 
@@ -668,6 +673,8 @@ void TPlatine::CopyPropertiesToSelection(TBauteil& source) {
         const int x = target->X;
         const int y = target->Y;
         hooks_->ReleaseHardwareDriver(*target);
+        // The area the object took so far is drawn again too (a label's text may get shorter).
+        RepaintObject(target);
         buffer.seek(0);
         {
             TReader reader(&buffer, kStreamBufferSize);

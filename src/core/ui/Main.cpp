@@ -1701,6 +1701,16 @@ void TForm1::FormDestroy() {
 
 // =============================================================================== events
 
+bool TForm1::OverPalettePanel(QObject* watched, const QWheelEvent* wheel) const {
+    if (biboPanel_ == nullptr || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this || (widget != biboPanel_ && !biboPanel_->isAncestorOf(widget))) return false;
+    // The widget under the pointer decides (the event may have come up from a child).
+    QWidget* under = biboPanel_->childAt(biboPanel_->mapFromGlobal(wheel->globalPosition().toPoint()));
+    if (under == nullptr) under = widget;
+    return searchPanel_ == nullptr || (under != searchPanel_ && !searchPanel_->isAncestorOf(under));
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // The window's frame, known once the window manager has framed it, comes inside the screen;
     // so does the window when it leaves the maximised state.
@@ -1809,10 +1819,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    // Mouse wheel over the palette: with the middle button held a step shows the previous or next
-    // group, otherwise the palette scrolls by a tenth of its range.
-    if (event->type() == QEvent::Wheel &&
-        (watched == biboScroll_ || watched == biboScroll_->viewport() || watched == biboBox_)) {
+    // Mouse wheel over the palette panel (the palette, its scroll bar, the group selector and the
+    // buttons beside them): with the middle button held a step shows the previous or next group,
+    // otherwise the palette scrolls by a tenth of its range. No widget of the panel takes it
+    // first; the search panel's list of hits scrolls itself.
+    if (event->type() == QEvent::Wheel && OverPalettePanel(watched, static_cast<QWheelEvent*>(event))) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
         if (delta == 0) return true;

@@ -38,6 +38,7 @@ class QSplitter;
 class QTimer;
 class QTabBar;
 class QToolButton;
+class QWheelEvent;
 class QWidget;
 
 namespace nemrix {
@@ -416,6 +417,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A wheel event delivered to `watched` is the palette panel's: the pointer is over the panel,
+    // outside its search panel.
+    bool OverPalettePanel(QObject* watched, const QWheelEvent* wheel) const;
     class TBoardHooksImpl;
     class TProjectHooksImpl;
     class TRunHooksImpl;

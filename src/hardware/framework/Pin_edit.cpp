@@ -92,6 +92,14 @@ std::string TPinEdit::Cell(int column, int row) const {
 void TPinEdit::SetCell(int column, int row, const std::string& text) {
     if (row < 1 || row >= RowCount() || column < 0 || column > 1) return;
     cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+    // The shown pin's caption follows its comment at once (the pin takes the comment when the
+    // comments are taken back).
+    const TIOPort* port = CurrentPort();
+    TPin* pin = ShownPin();
+    if (column == 1 && row == currentRow_ && pin != nullptr && static_cast<std::size_t>(row) <= port->Pins.size() &&
+        port->Pins[static_cast<std::size_t>(row - 1)].get() == pin) {
+        groupCaption_ = text + " [" + pin->Label + "]";
+    }
 }
 
 TPin* TPinEdit::ShownPin() const {

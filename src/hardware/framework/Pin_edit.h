@@ -37,7 +37,8 @@ public:
     bool GridEnabled() const { return gridEnabled_; }
     int RowCount() const { return static_cast<int>(cells_.size()); }
     std::string Cell(int column, int row) const;
-    // The user edited a cell (only column 1 is taken back, by StoreDescriptions).
+    // The user edited a cell (only column 1 is taken back, by StoreDescriptions); the shown pin's
+    // group caption takes its new comment at once (the panel shows it after reporting the edit).
     void SetCell(int column, int row, const std::string& text);
     int CurrentRow() const { return currentRow_; }  // -1: no pin shown
 

@@ -229,8 +229,8 @@ public:
     // takes it as it is; one outside the tree leaves OK to the user's choice.
     void Initialize() {
         if (!owner_.statusText_.isEmpty()) ShowStatus(owner_.statusText_);
-        const bool started = !owner_.selectedFolder_.isEmpty() && Select(owner_.selectedFolder_);
-        ok_->setEnabled((owner_.Options & doEnableOK) != 0 || started);
+        started_ = !owner_.selectedFolder_.isEmpty() && Select(owner_.selectedFolder_);
+        ok_->setEnabled((owner_.Options & doEnableOK) != 0 || started_);
         initialized_ = true;
         Place();
         if (owner_.OnInit) owner_.OnInit(&owner_);
@@ -354,6 +354,7 @@ private:
             }
             owner_.selectedFolder_.clear();
             owner_.displayName_ = name;
+            owner_.chosenByUser_ = true;
             accept();
             return;
         }
@@ -361,12 +362,14 @@ private:
             if (printers_->currentItem() == nullptr) return;
             owner_.selectedFolder_.clear();
             owner_.displayName_ = printers_->currentItem()->text();
+            owner_.chosenByUser_ = true;
             accept();
             return;
         }
         const QModelIndex current = tree_->currentIndex();
         // Untouched, a folder that does not exist yet stays as it was asked for.
         QString path = !userChose_ && !asked_.isEmpty() && current.isValid() ? asked_ : CurrentPath();
+        bool chosen = userChose_ || !started_;
         if (edit_ != nullptr) {
             const QString typed = edit_->text().trimmed();
             if (!typed.isEmpty() && !(current.isValid() && typed == files_->fileName(current))) {
@@ -380,9 +383,11 @@ private:
                     return;
                 }
                 path = candidate;
+                chosen = true;
             }
         }
         if (path.isEmpty()) return;
+        owner_.chosenByUser_ = chosen;
         owner_.selectedFolder_ = Trimmed(path);
         owner_.displayName_ = QFileInfo(owner_.selectedFolder_).fileName();
         if (owner_.displayName_.isEmpty()) owner_.displayName_ = owner_.selectedFolder_;
@@ -391,6 +396,8 @@ private:
 
     TKitBrowseDlg& owner_;
     bool computer_ = false, printer_ = false, initialized_ = false;
+    // A start folder was chosen when the dialog opened.
+    bool started_ = false;
     // The program (not the user) is moving the tree; the tree keeps the chosen folder in view; the
     // user has chosen a folder since the program's last choice.
     bool programs_ = false, following_ = false, userChose_ = false;
@@ -430,6 +437,7 @@ bool TKitBrowseDlg::Execute() {
     if (auto* w = qobject_cast<QWidget*>(Owner())) parent = w->window();
     if (parent == nullptr) parent = QApplication::activeWindow();
     displayName_.clear();
+    chosenByUser_ = false;
     TKitBrowseDlgWindow window(*this, parent);
     dialog_ = &window;
     window.Initialize();

@@ -93,6 +93,10 @@ public:
     void SetSelectedFolder(const QString& folder);
     // The chosen item's display name (a folder's name, a computer's or a printer's).
     const QString& DisplayName() const { return displayName_; }
+    // After a confirmed Execute: whether the user chose the folder himself (a click on a folder,
+    // the one chosen at the start too, a key that moved the choice, a typed name, a new folder),
+    // false when he confirmed the start folder untouched.
+    bool ChosenByUser() const { return chosenByUser_; }
     // The open dialog (none outside Execute).
     QDialog* Dialog() const { return dialog_; }
 
@@ -108,6 +112,7 @@ private:
     QString statusText_;
     QString selectedFolder_;
     QString displayName_;
+    bool chosenByUser_ = false;
     QPointer<QDialog> dialog_;
 };
 

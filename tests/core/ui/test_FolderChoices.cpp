@@ -3,7 +3,7 @@
 // macro palette. The dialog opens with its start folder chosen and in view (the packaging dialog's
 // at the folder that holds the target; a folder that does not exist yet by its nearest folder
 // that does) with OK enabled: an untouched OK or Return leaves the road's field as it was, a
-// click on the chosen folder and OK take that folder.
+// click on the chosen folder and OK or Return take that folder, whichever folder it is.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -49,14 +49,14 @@ struct TMet {
 };
 
 // How the user ends the folder dialog.
-enum class TEnd { Ok, Return, ClickAndOk };
+enum class TEnd { Ok, Return, ClickAndOk, ClickAndReturn };
 
 QPushButton* Ok(QDialog& dialog) {
     return dialog.findChild<QDialogButtonBox*>(QStringLiteral("Buttons"))->button(QDialogButtonBox::Ok);
 }
 
 // The folder dialog as the user operates it: shown and active, then OK or Return untouched, or a
-// click on the chosen folder (where he sees it) and on OK.
+// click on the chosen folder (where he sees it) and on OK or Return.
 int Operate(QDialog& dialog, TMet& met, TEnd end) {
     met.opened = true;
     auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
@@ -73,10 +73,11 @@ int Operate(QDialog& dialog, TMet& met, TEnd end) {
     const auto click = [&](QWidget* widget, QPoint at) {
         QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(&dialog, at));
     };
-    if (end == TEnd::Return) {
+    const bool clicked = end == TEnd::ClickAndOk || end == TEnd::ClickAndReturn;
+    if (clicked && current.isValid()) click(tree->viewport(), tree->visualRect(current).center());
+    if (end == TEnd::Return || end == TEnd::ClickAndReturn) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     } else {
-        if (end == TEnd::ClickAndOk && current.isValid()) click(tree->viewport(), tree->visualRect(current).center());
         click(Ok(dialog), Ok(dialog)->rect().center());
     }
     met.closed = !dialog.isVisible();
@@ -100,8 +101,10 @@ void PasteInto(QWidget* field, const QString& text) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
 }
 
-// How the packaging dialog's target folder is before the user clicks its "...".
-enum class TTarget { Existing, New, TypedBelowAMissingFolder };
+// How the packaging dialog's target folder is before the user clicks its "...": the proposed one
+// (made to exist or not), one typed below a folder that is not there, or one of another name than
+// the package's typed into the proposed folder's place.
+enum class TTarget { Existing, New, TypedBelowAMissingFolder, OtherName };
 
 class FolderChoices : public test::MainFormTest {
 protected:
@@ -117,6 +120,7 @@ protected:
             if (done || !modal->isActiveWindow()) return true;
             done = true;
             auto* path = modal->findChild<QLineEdit*>(QStringLiteral("CompilePath"));
+            proposed = path->text();
             if (target == TTarget::Existing) { EXPECT_TRUE(QDir().mkpath(path->text())); }
             // The clicks come after this turn of the watch, which the folder dialog's own turns
             // need.
@@ -127,6 +131,11 @@ protected:
                     // kept.
                     const QString typed = missing + QLatin1Char('/') + QDir(WithoutSlash(path->text())).dirName() +
                                           QLatin1Char('/');
+                    PasteInto(path, typed);
+                    EXPECT_EQ(path->text(), typed);
+                }
+                if (target == TTarget::OtherName) {
+                    const QString typed = QFileInfo(WithoutSlash(path->text())).path() + QStringLiteral("/other/");
                     PasteInto(path, typed);
                     EXPECT_EQ(path->text(), typed);
                 }
@@ -141,6 +150,9 @@ protected:
         EXPECT_TRUE(SpinUntil([&] { return done && QApplication::activeModalWidget() == nullptr; }));
         return {before, after};
     }
+
+    // The target folder the packaging dialog proposed when it opened last.
+    QString proposed;
 };
 
 TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnEveryRoad) {
@@ -193,6 +205,11 @@ TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnE
         {"the packaging dialog's ..., a typed target below a folder that is not there",
          [&] { return BrowseFromPackaging(TTarget::TypedBelowAMissingFolder, missing); },
          [&](const QString&) { return elsewhere.path(); }, intoTheFolderName},
+        {"the packaging dialog's ..., a typed target of another name in the proposed one's folder",
+         [&] { return BrowseFromPackaging(TTarget::OtherName, missing); }, holder,
+         [&](const QString& chosen, const QString&) {
+             return chosen + QLatin1Char('/') + QDir(WithoutSlash(proposed)).dirName() + QLatin1Char('/');
+         }},
         {"the macro folder field's button, the macro folder", macroRoad(true),
          [](const QString& before) { return WithoutSlash(before); },
          [](const QString&, const QString& before) { return before; }},
@@ -202,7 +219,7 @@ TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnE
     // The folder dialog is the runner's to operate.
     const auto folderDialog = [](QWidget* modal) { return modal->objectName() == QStringLiteral("KitBrowseDlg"); };
     for (const TRoad& road : roads) {
-        for (const TEnd end : {TEnd::Ok, TEnd::Return, TEnd::ClickAndOk}) {
+        for (const TEnd end : {TEnd::Ok, TEnd::Return, TEnd::ClickAndOk, TEnd::ClickAndReturn}) {
             SCOPED_TRACE(testing::Message() << road.what << ", end " << int(end));
             handler = folderDialog;
             TMet met;
@@ -214,7 +231,8 @@ TEST_F(FolderChoices, AStartFolderIsChosenInViewAndAnUntouchedOkKeepsTheFieldOnE
             EXPECT_TRUE(met.closed);
             const QString chosen = road.chosen(before);
             EXPECT_EQ(met.chosenAtStart.toStdString(), chosen.toStdString());
-            EXPECT_EQ(after.toStdString(), (end == TEnd::ClickAndOk ? road.taken(chosen, before) : before).toStdString());
+            const bool clicked = end == TEnd::ClickAndOk || end == TEnd::ClickAndReturn;
+            EXPECT_EQ(after.toStdString(), (clicked ? road.taken(chosen, before) : before).toStdString());
         }
     }
 }

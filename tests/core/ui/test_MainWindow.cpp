@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QProcessEnvironment>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 #include <QTemporaryDir>
@@ -86,6 +87,7 @@
 #include "hardware/protocols/IO_TCP_Pure.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "common/CircuitHarness.h"
+#include "common/WheelAt.h"
 #include "core/run/RunControl.h"
 #include "core/board/Schaltung.h"
 #include "core/files/Startup.h"
@@ -695,6 +697,93 @@ TEST_F(MainWindowTest, ThePaletteButtonShowsItsHeadingsGlyphAndTheMenuItsSeparat
         holding.SetGlyph(ToolGlyphImage(p.glyph, 16));
         ASSERT_FALSE(holding.Glyph().isNull());
         EXPECT_EQ(image(selector->Glyph()), image(holding.Glyph()));
+    }
+}
+
+// The wheel over the palette panel, wherever the pointer is on it (the palette, its scroll bar, the
+// group selector, the buttons beside it): a notch scrolls the palette by a tenth of its range, and
+// with the middle button held a notch up shows the previous group and a notch down the next one
+// (the palette then at its top). The search panel's list of hits is not the palette's.
+TEST_F(MainWindowTest, TheWheelFollowsThePalettesRuleOverTheWholePalettePanel) {
+    QTemporaryDir program;
+    auto form = StartForm(Path(program, kProductExecutableName));
+    ShowWithLibraries(*form);
+    auto* scroll = form->findChild<QScrollArea*>(QStringLiteral("SB_Bibliothek"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    auto* view = form->findChild<TBiboBox*>();
+    ASSERT_NE(view, nullptr);
+    const int start = form->ShownLibraryGroup();
+    // The groups the buttons beside the selector show.
+    auto* plus = form->findChild<TKitSpeedButton*>(QStringLiteral("sb_BiboPlus"));
+    auto* minus = form->findChild<TKitSpeedButton*>(QStringLiteral("sb_BiboMinus"));
+    ASSERT_NE(plus, nullptr);
+    ASSERT_NE(minus, nullptr);
+    QTest::mouseClick(plus, Qt::LeftButton);
+    const int next = form->ShownLibraryGroup();
+    QTest::mouseClick(minus, Qt::LeftButton);
+    ASSERT_EQ(form->ShownLibraryGroup(), start);
+    QTest::mouseClick(minus, Qt::LeftButton);
+    const int previous = form->ShownLibraryGroup();
+    ASSERT_NE(next, start);
+    ASSERT_NE(previous, start);
+
+    struct TPlace {
+        const char* what;
+        // The widget under the pointer and the point on it, where the palette is scrolled to now.
+        std::function<std::pair<QWidget*, QPoint>()> at;
+    };
+    const auto middleOf = [](QWidget* widget) { return std::make_pair(widget, widget->rect().center()); };
+    const auto named = [&](const char* name) { return form->findChild<QWidget*>(QLatin1String(name)); };
+    const std::vector<TPlace> places = {
+        {"the palette", [&] { return std::make_pair(static_cast<QWidget*>(view),
+                                                    view->mapFrom(scroll->viewport(), scroll->viewport()->rect().center())); }},
+        {"its scroll bar", [&] { return middleOf(bar); }},
+        {"the group selector", [&] { return middleOf(named("BiboButton")); }},
+        {"the next group button", [&] { return middleOf(named("sb_BiboPlus")); }},
+        {"the text-only button", [&] { return middleOf(named("cb_NurText")); }},
+    };
+    for (const TPlace& place : places) {
+        for (const bool middle : {false, true}) {
+            for (const int delta : {-120, 120}) {
+                SCOPED_TRACE(testing::Message() << place.what << (middle ? ", middle button held" : "") << ", " << delta);
+                form->ShowLibraryGroup(start);
+                QCoreApplication::processEvents();
+                const int range = bar->maximum() - bar->minimum();
+                ASSERT_GE(range, 100);
+                bar->setValue(bar->minimum() + range / 2);
+                const int before = bar->value();
+                const auto [widget, at] = place.at();
+                ASSERT_NE(widget, nullptr);
+                ASSERT_EQ(form->childAt(widget->mapTo(form.get(), at)), widget);
+                ASSERT_TRUE(test::WheelAt(widget, at, delta, middle ? Qt::MiddleButton : Qt::NoButton));
+                if (middle) {
+                    EXPECT_EQ(form->ShownLibraryGroup(), delta > 0 ? previous : next);
+                    EXPECT_EQ(bar->value(), bar->minimum());
+                } else {
+                    EXPECT_EQ(form->ShownLibraryGroup(), start);
+                    EXPECT_EQ(bar->value(), before + (delta > 0 ? -range / 10 : range / 10));
+                }
+            }
+        }
+    }
+
+    // The search panel's list: the palette stays as it is.
+    form->ShowLibraryGroup(start);
+    QTest::mouseClick(named("SearchBtn"), Qt::LeftButton);
+    auto* hits = form->findChild<QWidget*>(QStringLiteral("SearchResultListbox"));
+    ASSERT_NE(hits, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return hits->isVisible(); }));
+    QCoreApplication::processEvents();
+    bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) / 2);
+    const int before = bar->value();
+    for (const bool middle : {false, true}) {
+        for (const int delta : {-120, 120}) {
+            SCOPED_TRACE(testing::Message() << "the search list" << (middle ? ", middle button held" : "") << ", " << delta);
+            ASSERT_TRUE(test::WheelOver(hits, delta, middle ? Qt::MiddleButton : Qt::NoButton));
+            EXPECT_EQ(form->ShownLibraryGroup(), start);
+            EXPECT_EQ(bar->value(), before);
+        }
     }
 }
 

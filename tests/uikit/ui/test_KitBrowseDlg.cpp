@@ -206,8 +206,9 @@ bool InView(QTreeView& tree, const QModelIndex& row) {
 
 // The start folder as the user meets it: it opens chosen and in view with OK enabled (one that
 // does not exist yet, or a file, by the nearest folder above it), also once the tree has the
-// focus. An untouched OK or Return answers the start folder as it was given (a file's folder);
-// a click on the chosen folder and OK answer the folder clicked.
+// focus. An untouched OK or Return answers the start folder as it was given (a file's folder),
+// not chosen by the user; a click on the chosen folder and OK or Return answer that folder, and a
+// key that moves the choice and OK the folder it moved to, chosen by the user.
 TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
     const QString shortFolder = root.path() + QStringLiteral("/short");
     QFile file(root.path() + QStringLiteral("/notes.txt"));
@@ -229,14 +230,16 @@ TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
         {"a missing folder below a missing one", missingDeep, shortFolder, missingDeep},
         {"a file", file.fileName(), root.path(), root.path()},
     };
-    enum class TAction { Ok, Return, ClickAndOk };
+    enum class TAction { Ok, Return, ClickAndOk, ClickAndReturn, KeyAndOk };
     for (const Case& c : cases) {
-        for (const TAction action : {TAction::Ok, TAction::Return, TAction::ClickAndOk}) {
+        for (const TAction action :
+             {TAction::Ok, TAction::Return, TAction::ClickAndOk, TAction::ClickAndReturn, TAction::KeyAndOk}) {
+            const bool untouched = action == TAction::Ok || action == TAction::Return;
             SCOPED_TRACE(testing::Message() << c.what << ", action " << int(action));
             TKitBrowseDlg browse;
             browse.SetSelectedFolder(c.start);
             bool okAtStart = false, okWithFocus = false, inView = false;
-            QString chosenAtStart, chosenWithFocus;
+            QString chosenAtStart, chosenWithFocus, movedTo;
             RunnerScope runner([&](QDialog& dialog) {
                 auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("FolderTree"));
                 okAtStart = Ok(dialog)->isEnabled();
@@ -252,15 +255,20 @@ TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
                 EXPECT_TRUE(tree->hasFocus());
                 okWithFocus = Ok(dialog)->isEnabled();
                 chosenWithFocus = tree->currentIndex().isValid() ? Selected(dialog) : QString();
-                if (action == TAction::Return) {
+                if (action == TAction::ClickAndOk || action == TAction::ClickAndReturn) {
+                    const QPoint at = tree->viewport()->mapTo(&dialog, tree->visualRect(current).center());
+                    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+                    EXPECT_EQ(tree->currentIndex(), current);
+                    EXPECT_TRUE(Ok(dialog)->isEnabled());
+                }
+                if (action == TAction::KeyAndOk) {
+                    QTest::keyClick(tree, Qt::Key_Up);
+                    EXPECT_NE(QModelIndex(tree->currentIndex()), QModelIndex(current));
+                    movedTo = Selected(dialog);
+                }
+                if (action == TAction::Return || action == TAction::ClickAndReturn) {
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 } else {
-                    if (action == TAction::ClickAndOk) {
-                        const QPoint at = tree->viewport()->mapTo(&dialog, tree->visualRect(current).center());
-                        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-                        EXPECT_EQ(tree->currentIndex(), current);
-                        EXPECT_TRUE(Ok(dialog)->isEnabled());
-                    }
                     QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
                                       Ok(dialog)->mapTo(&dialog, Ok(dialog)->rect().center()));
                 }
@@ -273,7 +281,9 @@ TEST_F(KitBrowseDlgTest, AStartFolderOpensChosenAndAnUntouchedOkKeepsIt) {
             EXPECT_TRUE(inView);
             EXPECT_EQ(chosenAtStart, c.chosen);
             EXPECT_EQ(chosenWithFocus, c.chosen);
-            EXPECT_EQ(browse.SelectedFolder(), action == TAction::ClickAndOk ? c.chosen : c.untouched);
+            EXPECT_EQ(browse.SelectedFolder(),
+                      untouched ? c.untouched : action == TAction::KeyAndOk ? movedTo : c.chosen);
+            EXPECT_EQ(browse.ChosenByUser(), !untouched);
         }
     }
 }

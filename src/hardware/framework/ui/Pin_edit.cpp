@@ -55,7 +55,9 @@ TPinEditPanel::TPinEditPanel(TPinEdit& model, QWidget* parent) : QWidget(parent)
         if (!refreshing_ && row >= 0) model_.PortListClick(row);
     });
     connect(Grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!refreshing_ && item->column() == 1) model_.SetCell(1, item->row() + 1, ToCp1252(item->text()));
+        if (refreshing_ || item->column() != 1) return;
+        model_.SetCell(1, item->row() + 1, ToCp1252(item->text()));
+        PinBox->setTitle(FromCp1252(model_.GroupCaption()));
     });
     connect(Grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!refreshing_ && row >= 0) model_.GridClick(row + 1);

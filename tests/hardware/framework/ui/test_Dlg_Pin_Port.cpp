@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "common/TestSupport.h"
@@ -112,6 +113,86 @@ TEST_F(PinPanelTest, PinDialogTakesCommentsBackOnCancelToo) {
     PinEdit().OnPinSettings = [](TPin&) {};
     { TPropDialog dialog; }
     EXPECT_FALSE(PinEdit().OnPinSettings);
+}
+
+// The shown pin's caption follows its comment as soon as the user commits it in the cell, however
+// he opens and commits the cell's editor; a comment left with Esc changes nothing.
+TEST_F(PinPanelTest, TheShownPinsCaptionFollowsACommittedComment) {
+    InstallPropertyDialogs();
+    InstallHardwareDialogs();
+    TTestDriver driver;
+    driver.ShowPortsInPinEditor();
+    enum class TOpen { Typing, F2, DoubleClick };
+    struct TCase {
+        const char* what;
+        int row;  // grid row, pin row - 1
+        TOpen open;
+        Qt::Key commit;
+        const char* typed;
+        const char* caption;  // empty: the caption as before
+    };
+    const TCase cases[] = {
+        {"typed into the first pin's cell, Return", 0, TOpen::Typing, Qt::Key_Return, "Ventil", "Ventil [DO0]"},
+        {"typed into the first pin's cell, Enter", 0, TOpen::Typing, Qt::Key_Enter, "Pumpe", "Pumpe [DO0]"},
+        {"another pin's cell after F2, Return", 2, TOpen::F2, Qt::Key_Return, "Heizung", "Heizung [DO2]"},
+        {"another pin's cell after a double click, Enter", 5, TOpen::DoubleClick, Qt::Key_Enter, "L\u00fcfter",
+         "L\u00fcfter [DO5]"},
+        {"a cell left with Esc", 3, TOpen::Typing, Qt::Key_Escape, "Nichts", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            TPinPortDlg* dialog = PinPortDlg();
+            TPinEditPanel* panel = PinEditPanel(*dialog);
+            QTableWidget* grid = panel->Grid;
+            EXPECT_TRUE(nemrix::test::SpinUntil([&] { return dialog->isActiveWindow(); }));
+            // The pin's row clicked (its comment cell), then its editor opened and the text typed.
+            const QRect cell = grid->visualItemRect(grid->item(c.row, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            EXPECT_EQ(grid->currentRow(), c.row);
+            const QString before = panel->PinBox->title();
+            EXPECT_EQ(before.toStdString(), FromCp1252(driver.Out().Pins[static_cast<std::size_t>(c.row)]->Description +
+                                                       " [" + driver.Out().Pins[static_cast<std::size_t>(c.row)]->Label + "]")
+                                                 .toStdString());
+            const QString typed = QString::fromUtf8(c.typed);
+            // Each key to the widget that has the focus (the grid's editor once a key opened it).
+            const auto type = [](const QString& text) {
+                for (const QChar ch : text) {
+                    QWidget* focus = QApplication::focusWidget();
+                    if (focus == nullptr) return;
+                    if (ch.unicode() < 128) QTest::keyClick(focus, ch.toLatin1());
+                    else QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+                }
+            };
+            if (c.open == TOpen::Typing) {
+                type(typed);
+            } else {
+                if (c.open == TOpen::F2) QTest::keyClick(grid, Qt::Key_F2);
+                else QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+                QWidget* editor = QApplication::focusWidget();
+                EXPECT_NE(editor, grid);
+                if (editor != nullptr) {
+                    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+                    type(typed);
+                }
+            }
+            if (QWidget* editor = QApplication::focusWidget()) QTest::keyClick(editor, c.commit);
+            // The editor closes once the cell has taken (or left) the text.
+            EXPECT_TRUE(nemrix::test::SpinUntil([&] { return QApplication::focusWidget() == grid; }));
+            const QString expected = *c.caption == '\0' ? before : QString::fromUtf8(c.caption);
+            EXPECT_EQ(panel->PinBox->title().toStdString(), expected.toStdString());
+            EXPECT_EQ(grid->currentRow(), c.row);
+            checked = true;
+            dialog->OKBtn->click();
+        });
+        PropServices().ShowPinDialog(QStringLiteral("Treiber"));
+        EXPECT_TRUE(checked);
+        // The dialog opened again shows the pin with what was committed.
+        if (*c.caption != '\0') {
+            EXPECT_EQ(driver.Out().Pins[static_cast<std::size_t>(c.row)]->Description, ToCp1252(QString::fromUtf8(c.typed)));
+        }
+    }
 }
 
 // The fixed-size dialogs of the drivers show every text whole in the program's dialog font, in
