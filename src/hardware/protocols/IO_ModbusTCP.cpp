@@ -289,9 +289,11 @@ void TModbusTCPDataPort::SetFunction(int function, int channels) {
     if (function != Function) {
         ClearPinList();
         Function = function;
+        Answered = 0;
     }
     const int n = ModbusHasChannels(function) ? std::clamp(channels, 1, kMaxChannels) : 1;
     while (PinCount() > n) Pins.pop_back();
+    Answered = std::min(Answered, PinCount());
     const TDataPinKind kind = DataPinKind(function);
     while (PinCount() < n) {
         if (ModbusHasChannels(function)) {
@@ -318,6 +320,12 @@ std::vector<long double> TModbusTCPDataPort::Values() const {
 
 void TModbusTCPDataPort::SetValues(const std::vector<long double>& values) {
     for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i) Pins[i]->SetValue(values[i]);
+    Answered = static_cast<int>(std::min(values.size(), Pins.size()));
+}
+
+void TModbusTCPDataPort::MarkUnanswered(TIOPort& status, int errPin, long double noData) const {
+    if (!ModbusIsRead(Function) || Answered >= PinCount()) return;
+    if (status.IsPinIndex(errPin)) status.Pins[static_cast<std::size_t>(errPin)]->SetValue(noData);
 }
 
 // ===================================================================================== component
@@ -404,6 +412,7 @@ void TModbusTCP::ApplyConfig() {
     UnitId = std::clamp(UnitId, 0, 255);
     TimeOut = std::clamp(TimeOut, 0, kMaxTimeOut);
     DataPort().SetFunction(FunctionCode, Channels);
+    if (Running || EditedWhileRunning) DataPort().MarkUnanswered(ReceivePort(), kErrPin, kErrNoData);
     BuildPinTable();
     UpdatePorts();
     ForgetRows();
@@ -444,6 +453,7 @@ void TModbusTCP::SimStart() {
     TPureTCP::SimStart();
     // A run starts with no transaction; one started again inside the run leaves the others'.
     if (!RunRestarting()) g_inFlight = nullptr;
+    if (RunRestarting()) DataPort().MarkUnanswered(ReceivePort(), kErrPin, kErrNoData);
 }
 
 void TModbusTCP::SimStop() {

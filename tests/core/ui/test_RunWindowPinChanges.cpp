@@ -27,6 +27,7 @@
 #include "common/WireChecks.h"
 #include "core/ui/BoardClickFixture.h"
 #include "core/ui/PinProbes.h"
+#include "core/ui/PinWires.h"
 #include "core/ui/DialogRows.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_Tree.h"
@@ -167,6 +168,26 @@ TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWork
     // the LED's sensor outputs at least.
     EXPECT_GE(pinRows.size(), 8U);
 
+    // On the board, each with a wire on every pin: the pins that remain keep theirs.
+    const auto clearBoard = [&] {
+        Board().SelectAll(false);
+        std::vector<TBauteil*> objects;
+        for (const auto& object : Board().Objects) objects.push_back(object.get());
+        Board().RemoveObjects(objects);
+    };
+    for (const auto& [name, row] : pinRows) {
+        SCOPED_TRACE(name + ": " + row.caption.toStdString() + ", on the board");
+        auto* drive = dynamic_cast<TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
+        TIOBauteil* component = PasteByName(name);
+        auto* read = dynamic_cast<TPinReadProbe*>(PasteByName("TPinReadProbe"));
+        ASSERT_TRUE(drive != nullptr && component != nullptr && read != nullptr);
+        test::WireUp(Board(), *drive, *component, *read, component->X, component->Y);
+        const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *component);
+        InDialog(*component, [&](TDefault_Dlg& dialog) { test::ChangeRow(dialog, row); });
+        test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, false);
+        clearBoard();
+    }
+
     // Each with a probe driving every input and one reading every output, far enough apart that
     // no wire meets another group.
     Panel()->Options.InternalBtn = true;
@@ -202,6 +223,7 @@ TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWork
     for (TWalked& w : walked) {
         SCOPED_TRACE(w.name + ": " + w.row.caption.toStdString());
         w.pinsBefore = PinsOf(*w.component);
+        const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *w.component);
         const std::string entry = w.component->GetCaption() + " (" + w.component->TypeTag +
                                   std::to_string(w.component->Number) + ")";
         int stage = 0;
@@ -259,6 +281,7 @@ TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWork
         // The next steps.
         ASSERT_TRUE(stepsPass(2));
         test::ExpectWiresJoinTheirPins(Board());
+        test::ExpectRemainingPinsKeepTheirWires(Board(), *w.component, wires, true);
     }
     // The gates' inputs, the multiplexers' and the bus driver's channels, the recorder's playback,
     // the LED's sensor outputs at least (a dialog leaves out some rows that give other pins while
