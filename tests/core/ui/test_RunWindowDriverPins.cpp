@@ -10,6 +10,10 @@
 // their wires' drivers and hand the device the circuit's level on every line, the inputs its
 // outputs feed read its new pins, and nothing reads or writes a pin that was removed (freed pins
 // are kept aside holding a mark, TRemovedPins). What they read then is what a new run start gives.
+// On the board (each road as it is found) and in the run, the pins that remain keep their wires:
+// each wire end follows its pin to where the change moved it, and the pin stays on its net
+// (PinWires.h). A Modbus read clocked by a wired clock and given a channel more in the run keeps
+// asking its server and shows no register value the server never sent while ERR says valid.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>

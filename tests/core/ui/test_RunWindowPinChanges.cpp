@@ -8,7 +8,8 @@
 // where its dialog has no row for it). After its window every wire's input reads the output at its
 // other end, and what the probes and components read then is what a new run start gives. Pins
 // freed are kept aside holding a mark (TRemovedPins), so a read of a removed pin shows, and so does
-// a write.
+// a write. Each row also on the board, the component wired up likewise: there and in the run the
+// pins that remain keep their wires, each wire end following its pin (PinWires.h).
 #include <gtest/gtest.h>
 
 #include <QApplication>
