@@ -289,11 +289,13 @@ void TModbusTCPDataPort::SetFunction(int function, int channels) {
     if (function != Function) {
         ClearPinList();
         Function = function;
-        Answered = 0;
+        Unanswered = 0;
     }
     const int n = ModbusHasChannels(function) ? std::clamp(channels, 1, kMaxChannels) : 1;
+    const int had = PinCount();
     while (PinCount() > n) Pins.pop_back();
-    Answered = std::min(Answered, PinCount());
+    const int kept = PinCount();
+    Unanswered = std::max(0, Unanswered - (had - kept));
     const TDataPinKind kind = DataPinKind(function);
     while (PinCount() < n) {
         if (ModbusHasChannels(function)) {
@@ -303,11 +305,13 @@ void TModbusTCPDataPort::SetFunction(int function, int channels) {
             AddPin(kind.description, kind.label, 0.0L, kind.maximum, false);
         }
     }
+    Unanswered += PinCount() - kept;
     SetIsInput(ModbusIsRead(function));
 }
 
 void SetModbusFunction(TIOInterface& driver, TModbusTCPDataPort& data, int function) {
     data.SetFunction(function, 1);
+    data.Unanswered = 0;
     driver.BuildPinTable();
     driver.Name = driver.Name + "-" + ModbusCaption(function);
 }
@@ -320,11 +324,11 @@ std::vector<long double> TModbusTCPDataPort::Values() const {
 
 void TModbusTCPDataPort::SetValues(const std::vector<long double>& values) {
     for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i) Pins[i]->SetValue(values[i]);
-    Answered = static_cast<int>(std::min(values.size(), Pins.size()));
+    if (values.size() >= Pins.size()) Unanswered = 0;
 }
 
 void TModbusTCPDataPort::MarkUnanswered(TIOPort& status, int errPin, long double noData) const {
-    if (!ModbusIsRead(Function) || Answered >= PinCount()) return;
+    if (!ModbusIsRead(Function) || Unanswered <= 0) return;
     if (status.IsPinIndex(errPin)) status.Pins[static_cast<std::size_t>(errPin)]->SetValue(noData);
 }
 
