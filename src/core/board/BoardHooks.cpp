@@ -25,10 +25,19 @@ void SetMacroPinsFromBoard(TPlatine& board, const TBTPin* leaving) {
         const auto* pin = dynamic_cast<const TBTPin*>(object.get());
         if (pin != nullptr && pin != leaving) pins.push_back(pin);
     }
-    macro->SetPinTotal(static_cast<int>(pins.size()));
-    for (int a = 1; a <= macro->PinTotal; ++a) {
-        macro->SetMacroPinLabel(a, a <= static_cast<int>(pins.size()) ? pins[static_cast<std::size_t>(a - 1)]->PinName
-                                                                    : std::string());
+    // The pins are made anew and labelled after: the wires on the macro follow the pins that
+    // remain by their labels once both are done.
+    const auto change = [&] {
+        macro->SetPinTotal(static_cast<int>(pins.size()));
+        for (int a = 1; a <= macro->PinTotal; ++a) {
+            macro->SetMacroPinLabel(a, a <= static_cast<int>(pins.size()) ? pins[static_cast<std::size_t>(a - 1)]->PinName
+                                                                        : std::string());
+        }
+    };
+    if (board.ParentBoard != nullptr) {
+        board.ParentBoard->ChangePins(*macro, change);
+    } else {
+        change();
     }
 }
 

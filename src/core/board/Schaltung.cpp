@@ -240,6 +240,7 @@ void TPlatine::RemoveObjectsImpl(const std::vector<TBauteil*>& objects, bool ren
     for (TBauteil* o : victims) {
         if (auto* component = As<TIOBauteil>(o)) {
             components.push_back(component);
+            if (pinPlaces_ && pinPlaces_->Component == component) pinPlaces_.reset();
             hooks_->ComponentRemoved(*this, *component);
             if (std::find(classes.begin(), classes.end(), &o->ClassType()) == classes.end()) {
                 classes.push_back(&o->ClassType());
@@ -676,16 +677,21 @@ void TPlatine::CopyPropertiesToSelection(TBauteil& source) {
         // The area the object took so far is drawn again too (a label's text may get shorter).
         RepaintObject(target);
         buffer.seek(0);
-        {
+        const auto read = [&] {
             TReader reader(&buffer, kStreamBufferSize);
             target->ReadFromStream(&buffer, reader, kPropertyCopyVersion);
-        }
-        target->X = x;
-        target->Y = y;
+            target->X = x;
+            target->Y = y;
+        };
+        // The record lays the pins out at the source's place on the way: the wires follow the
+        // pins once they are back at the target's.
         if (auto* component = As<TIOBauteil>(target)) {
-            component->LayoutPins();
-            ComponentPinsChanged(component);
+            ChangePins(*component, [&] {
+                read();
+                component->LayoutPins();
+            });
         } else {
+            read();
             RepaintObject(target);
         }
     }
@@ -893,12 +899,45 @@ void TPlatine::ComponentPinsChanging(TIOBauteil* component) {
         component->GetOuterRect(area);
         hooks_->InvalidateArea(*this, area);
         ForEachPinStub(*component, [&](const TPinStub& stub) { hooks_->InvalidateArea(*this, StubRect(*stub.Pin)); });
+        if (component != pinPlacesHeld_) NotePinPlaces(*component);
     }
     CleanUpSelected();
 }
 
+void TPlatine::ChangePins(TIOBauteil& component, const std::function<void()>& change) {
+    // Not (yet) on this board: no wire of it to take along.
+    if (IndexOf(&component) < 0) {
+        change();
+        return;
+    }
+    ComponentPinsChanging(&component);
+    {
+        const TValueScope<const TIOBauteil*> held(pinPlacesHeld_, &component);
+        change();
+    }
+    ComponentPinsChanged(&component);
+}
+
+void TPlatine::NotePinPlaces(TIOBauteil& component) {
+    if (!pinPlaces_) pinPlaces_ = std::make_unique<TPinPlaces>();
+    TPinPlaces& noted = *pinPlaces_;
+    noted.Component = &component;
+    noted.Left = component.BodyRect.Left;
+    noted.Top = component.BodyRect.Top;
+    noted.Mirrored = component.Mirrored;
+    noted.Places.clear();
+    for (const bool input : {true, false}) {
+        const auto& pins = input ? component.Inputs : component.Outputs;
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            const TBauteilPin& pin = *pins[i];
+            noted.Places.push_back({&pin, input, pin.PinLabel.str(), static_cast<int>(i), QPoint(pin.StubX, pin.StubY)});
+        }
+    }
+}
+
 void TPlatine::ComponentPinsChanged(TIOBauteil* component) {
     if (component == nullptr) return;
+    if (component != pinPlacesHeld_ && !Destroying) MoveWiresWithPins(*component);
     RemovePinStubs(*component);
     AddPinStubs(*component);
     CleanUpSelected();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/model/Bauteil.h"
@@ -219,9 +220,15 @@ public:
     // Drops the main board's table of net drivers (pins it may point to are going away).
     void DropNetDriverTable();
 
-    // Handlers the board gives the objects it holds.
+    // Handlers the board gives the objects it holds. Around a change of a component's pins: every
+    // pin that remains (the same pin, or on a side made anew the pin of the same label) takes the
+    // wire ends at its stub end along to where its stub end lies after the change (see
+    // MoveWiresWithPins); a wire end on a pin that is gone stays where it was.
     void ComponentPinsChanging(TIOBauteil* component);
     void ComponentPinsChanged(TIOBauteil* component);
+    // A change of the component's pins made in several steps (pins made anew and labelled after,
+    // or laid out elsewhere on the way) as one change: the handlers around it once.
+    void ChangePins(TIOBauteil& component, const std::function<void()>& change);
     void MacroPinNameChanged(TBTPin* pin);
 
     // Hooks of the board.
@@ -248,6 +255,28 @@ private:
     void ForgetObjects(const std::vector<TBauteil*>& objects);
     int NestingDepth() const;
 
+    // Where a component's pins' stub ends lay when its pins began to change: the place its pins
+    // were laid out at, and per pin its side, label and place in the side.
+    struct TPinPlace {
+        const TBauteilPin* Pin;
+        bool Input;
+        std::string Label;
+        int Index;
+        QPoint End;
+    };
+    struct TPinPlaces {
+        const TIOBauteil* Component = nullptr;
+        int Left = 0;
+        int Top = 0;
+        bool Mirrored = false;
+        std::vector<TPinPlace> Places;
+    };
+    void NotePinPlaces(TIOBauteil& component);
+    // The wire ends at the noted places of the pins that remain follow them to their new places
+    // (Segment.cpp): every wire end at a pin's old place goes to its new place.
+    void MoveWiresWithPins(TIOBauteil& component);
+    void MoveWireEnds(const TIOBauteil& component, const std::vector<std::pair<QPoint, QPoint>>& moves);
+
     // Wire clean-up passes over WorkSegments (Segment.cpp).
     void RunCleanUp(bool dotsBeforeSplit, bool markAttached);
     void MergeSegments();
@@ -264,6 +293,11 @@ private:
     TReadBlock* readBlock_ = nullptr;
     // The pin-change handlers every component on the board shares.
     TIOBauteil::TPinsChangeHandlers pinsChange_;
+    // The places noted when a component's pins began to change, until the change ends.
+    std::unique_ptr<TPinPlaces> pinPlaces_;
+    // A road that changes a component's pins in several steps (and may lay them out elsewhere on
+    // the way) takes the wires along once, at its end: until then the steps' handlers leave them.
+    const TIOBauteil* pinPlacesHeld_ = nullptr;
 };
 
 }  // namespace nemrix

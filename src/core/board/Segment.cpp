@@ -307,6 +307,120 @@ void TPlatine::RemovePinStubs(TIOBauteil& component) {
                     WorkStubs.end());
 }
 
+// ---- wires that follow moved pins -----------------------------------------------------------
+
+namespace {
+
+// One end of a wire segment.
+struct TWireEnd {
+    TSegment* Segment;
+    bool Start;
+    QPoint Point() const { return Start ? Segment->StartPoint() : Segment->EndPoint(); }
+    void MoveTo(QPoint p) const {
+        if (Start) {
+            Segment->X = p.x();
+            Segment->Y = p.y();
+        } else {
+            Segment->X2 = p.x();
+            Segment->Y2 = p.y();
+        }
+    }
+};
+
+}  // namespace
+
+void TPlatine::MoveWiresWithPins(TIOBauteil& component) {
+    if (!pinPlaces_ || pinPlaces_->Component != &component) return;
+    const std::unique_ptr<TPinPlaces> noted = std::move(pinPlaces_);
+    // Laid out elsewhere (a road on its way) or mirrored: no pin remains in its place's sense.
+    if (noted->Left != component.BodyRect.Left || noted->Top != component.BodyRect.Top ||
+        noted->Mirrored != component.Mirrored) {
+        return;
+    }
+    std::vector<bool> taken(noted->Places.size(), false);
+    std::vector<std::pair<QPoint, QPoint>> moves;
+    for (const bool input : {true, false}) {
+        const auto& pins = input ? component.Inputs : component.Outputs;
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            const TBauteilPin& pin = *pins[i];
+            const std::string& label = pin.PinLabel.str();
+            // The pin of the same label (the same pin first, then the first of that label in order);
+            // else the same pin in the same place of its side, relabelled.
+            int found = -1;
+            for (std::size_t j = 0; j < noted->Places.size(); ++j) {
+                const TPinPlace& place = noted->Places[j];
+                if (taken[j] || place.Input != input || place.Label != label) continue;
+                if (place.Pin == &pin) {
+                    found = static_cast<int>(j);
+                    break;
+                }
+                if (found < 0) found = static_cast<int>(j);
+            }
+            if (found < 0) {
+                for (std::size_t j = 0; j < noted->Places.size(); ++j) {
+                    const TPinPlace& place = noted->Places[j];
+                    if (!taken[j] && place.Input == input && place.Pin == &pin && place.Index == static_cast<int>(i)) {
+                        found = static_cast<int>(j);
+                        break;
+                    }
+                }
+            }
+            if (found < 0) continue;
+            taken[static_cast<std::size_t>(found)] = true;
+            const QPoint from = noted->Places[static_cast<std::size_t>(found)].End;
+            const QPoint to(pin.StubX, pin.StubY);
+            if (from != to) moves.emplace_back(from, to);
+                }
+    }
+    if (!moves.empty()) MoveWireEnds(component, moves);
+}
+
+void TPlatine::MoveWireEnds(const TIOBauteil& component, const std::vector<std::pair<QPoint, QPoint>>& moves) {
+    std::unordered_map<uint64_t, std::size_t> moveAt;
+    std::unordered_set<uint64_t> newPlaces;
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        moveAt.emplace(PointKey(moves[m].first), m);
+        newPlaces.insert(PointKey(moves[m].second));
+    }
+    // The wire ends at the old places, all found before any moves (a pin may take another's old
+    // place), then moved to the new places. A wire end that stays (one of a pin that is gone) where
+    // a pin now comes with its own wires steps aside by one grid step, away from the body: the pin
+    // stays on its own net.
+    std::vector<std::pair<TWireEnd, QPoint>> ends;
+    for (const auto& object : Objects) {
+        auto* segment = AsSegment(object.get());
+        if (segment == nullptr) continue;
+        for (const bool start : {true, false}) {
+            const TWireEnd end{segment, start};
+            const QPoint at = end.Point();
+            const uint64_t key = PointKey(at);
+            if (const auto it = moveAt.find(key); it != moveAt.end()) {
+                ends.emplace_back(end, moves[it->second].second);
+            } else if (newPlaces.count(key) != 0) {
+                const int aside = at.x() <= component.BodyRect.Left ? -20 : 20;
+                ends.emplace_back(end, QPoint(at.x() + aside, at.y()));
+            }
+        }
+    }
+    std::vector<TRect> areas;
+    auto noteArea = [&](const TSegment& s) {
+        TRect r;
+        s.GetOuterRect(r);
+        areas.push_back(r);
+    };
+    for (const auto& [end, to] : ends) {
+        noteArea(*end.Segment);
+        end.MoveTo(to);
+    }
+    for (const auto& [end, to] : ends) {
+        end.Segment->Normalise();
+        noteArea(*end.Segment);
+    }
+    if (!Destroying) {
+        for (const TRect& area : areas) hooks_->InvalidateArea(*this, area);
+    }
+}
+
 void TPlatine::CollectSelected(std::vector<TSegment*>& segments, std::vector<TPinStub>& stubs) {
     for (const auto& object : Objects) {
         if (TSegment* s = AsSegment(object.get())) {

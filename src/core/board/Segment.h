@@ -91,7 +91,8 @@ public:
 
     // X = X2; every other segment counts as horizontal.
     bool IsVertical() const { return X == X2; }
-    // Neither horizontal nor vertical (only a damaged file holds such a piece).
+    // Neither horizontal nor vertical: a wire whose end followed a pin that moved across the
+    // wire's way (TPlatine::ComponentPinsChanged), or a piece of a damaged file.
     bool IsDiagonal() const { return X != X2 && Y != Y2; }
     QPoint StartPoint() const { return {X, Y}; }
     QPoint EndPoint() const { return {X2, Y2}; }

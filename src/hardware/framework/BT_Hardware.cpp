@@ -283,6 +283,18 @@ void TBTHardware::NameOutputPins() {
     }
 }
 
+void TBTHardware::SetOutputCount(int n) {
+    TGrundBT::SetOutputCount(n);
+    if (!Driver || !RunningFlag()) return;
+    const int outputs = static_cast<int>(Outputs.size());
+    if (outputs != Driver->OutputCount()) return;
+    for (int k = 0; k < outputs; ++k) {
+        const int index = outputs - 1 - k;
+        SetOutputDigital(k, Driver->GetOutputValue(index));
+        if (Outputs[static_cast<std::size_t>(k)]->IsTextPin()) SetOutputText(k, Driver->getStringInput(index));
+    }
+}
+
 void TBTHardware::SimStop() {
     if (!Driver) return;
     // What a driver says at its stop inside the run (a restart) is its word as at its start.

@@ -62,6 +62,9 @@ public:
     void SimStart() override;
     void NameInputPins() override;
     void NameOutputPins() override;
+    // During a run the outputs made anew hold the driver's values at once (a pin that remains
+    // what it held), not 0 until the component's next step.
+    void SetOutputCount(int n) override;
     void SimStop() override;
     std::string GetTypeName() const override;
     std::string GetCaption() const override;

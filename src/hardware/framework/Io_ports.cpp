@@ -371,10 +371,12 @@ void TIOPort::SetIsInput(bool input) {
 int TIOPort::CountWiredPins() {
     if (Running) return WiredCount;
     WiredCount = 0;
+    // A port started again inside the run keeps what its pins hold until the device gives more.
+    const bool restart = RunRestarting();
     for (auto& pin : Pins) {
         if (pin->Wired) {
             ++WiredCount;
-        } else if (pin->Direction != 1) {
+        } else if (pin->Direction != 1 && !restart) {
             pin->SetValue(0.0L);
         }
     }

@@ -126,6 +126,7 @@ void TModbusRTU::ApplyConfig() {
     StartAddress = std::clamp(StartAddress, 1, 65536);
     ResponseTimeOut = std::clamp(ResponseTimeOut, 0, kMaxTimeOut);
     DataPort().SetFunction(FunctionCode, Channels);
+    if (Running || EditedWhileRunning) DataPort().MarkUnanswered(StatusPort(), kErrPin, kErrNoAnswer);
     BuildPinTable();
     UpdatePorts();
 }
@@ -175,6 +176,7 @@ void TModbusRTU::SimStart() {
     Waiting = false;
     SendPending = false;
     answer_.clear();
+    if (RunRestarting()) DataPort().MarkUnanswered(StatusPort(), kErrPin, kErrNoAnswer);
 }
 
 void TModbusRTU::SimStop() {

@@ -289,9 +289,13 @@ void TModbusTCPDataPort::SetFunction(int function, int channels) {
     if (function != Function) {
         ClearPinList();
         Function = function;
+        Unanswered = 0;
     }
     const int n = ModbusHasChannels(function) ? std::clamp(channels, 1, kMaxChannels) : 1;
+    const int had = PinCount();
     while (PinCount() > n) Pins.pop_back();
+    const int kept = PinCount();
+    Unanswered = std::max(0, Unanswered - (had - kept));
     const TDataPinKind kind = DataPinKind(function);
     while (PinCount() < n) {
         if (ModbusHasChannels(function)) {
@@ -301,11 +305,13 @@ void TModbusTCPDataPort::SetFunction(int function, int channels) {
             AddPin(kind.description, kind.label, 0.0L, kind.maximum, false);
         }
     }
+    Unanswered += PinCount() - kept;
     SetIsInput(ModbusIsRead(function));
 }
 
 void SetModbusFunction(TIOInterface& driver, TModbusTCPDataPort& data, int function) {
     data.SetFunction(function, 1);
+    data.Unanswered = 0;
     driver.BuildPinTable();
     driver.Name = driver.Name + "-" + ModbusCaption(function);
 }
@@ -318,6 +324,12 @@ std::vector<long double> TModbusTCPDataPort::Values() const {
 
 void TModbusTCPDataPort::SetValues(const std::vector<long double>& values) {
     for (std::size_t i = 0; i < values.size() && i < Pins.size(); ++i) Pins[i]->SetValue(values[i]);
+    if (values.size() >= Pins.size()) Unanswered = 0;
+}
+
+void TModbusTCPDataPort::MarkUnanswered(TIOPort& status, int errPin, long double noData) const {
+    if (!ModbusIsRead(Function) || Unanswered <= 0) return;
+    if (status.IsPinIndex(errPin)) status.Pins[static_cast<std::size_t>(errPin)]->SetValue(noData);
 }
 
 // ===================================================================================== component
@@ -404,6 +416,7 @@ void TModbusTCP::ApplyConfig() {
     UnitId = std::clamp(UnitId, 0, 255);
     TimeOut = std::clamp(TimeOut, 0, kMaxTimeOut);
     DataPort().SetFunction(FunctionCode, Channels);
+    if (Running || EditedWhileRunning) DataPort().MarkUnanswered(ReceivePort(), kErrPin, kErrNoData);
     BuildPinTable();
     UpdatePorts();
     ForgetRows();
@@ -444,6 +457,7 @@ void TModbusTCP::SimStart() {
     TPureTCP::SimStart();
     // A run starts with no transaction; one started again inside the run leaves the others'.
     if (!RunRestarting()) g_inFlight = nullptr;
+    if (RunRestarting()) DataPort().MarkUnanswered(ReceivePort(), kErrPin, kErrNoData);
 }
 
 void TModbusTCP::SimStop() {

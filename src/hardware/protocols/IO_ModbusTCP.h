@@ -83,7 +83,15 @@ public:
     void SetFunction(int function, int channels);
     void MachEsJetzt() override {}
     std::vector<long double> Values() const;
+    // The values of an answer: the first pins, as far as the answer reaches.
     void SetValues(const std::vector<long double>& values);
+    // How many pins, at the end, were added since the device's last answer (they hold no value it
+    // sent); the pins a driver is made or read with count as answered.
+    int Unanswered = 0;
+    // A read driver whose pins are not all answered for says so on its error pin (the given "no
+    // data" value) until the device answers: during a run, a pin added (at the OK and at the
+    // driver's start again inside the run) claims no value the device never sent.
+    void MarkUnanswered(TIOPort& status, int errPin, long double noData) const;
 };
 
 // A Modbus class's constructor: the data pins of its function with one channel, the pin table, and

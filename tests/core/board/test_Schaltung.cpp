@@ -687,3 +687,96 @@ TEST_F(BoardFixture, AComponentThatLosesPinsHasItsOldAreaPaintedAgain) {
     EXPECT_TRUE(covered(before));
     EXPECT_TRUE(covered(stubBefore));
 }
+
+namespace {
+
+QPoint StubEnd(const TBauteilPin& pin) { return {pin.StubX, pin.StubY}; }
+
+// A wire from the pin's stub end outwards, 200 units to its side.
+TSegment* WireOn(TPlatine& board, const TBauteilPin& pin, bool input) {
+    const QPoint end = StubEnd(pin);
+    return board.CreateSegment(end + QPoint(input ? -200 : 200, 0), end);
+}
+
+bool EndsAt(const TSegment& s, QPoint p) { return s.StartPoint() == p || s.EndPoint() == p; }
+
+}  // namespace
+
+// A change of a component's pins that moves the pins that remain takes the wire ends on them
+// along (all at once: a pin may take another's old place); a wire on a pin that is gone stays,
+// and steps one grid step aside where a pin that remains comes to lie.
+TEST_F(BoardFixture, WiresFollowThePinsThatRemainWhenAComponentsPinsChange) {
+    // The inputs' count: the output moves with the centred column.
+    auto* gate = PlaceComponent<TBoardTestGate>(*board, 1000, 1000);
+    TSegment* e0 = WireOn(*board, *gate->Inputs[0], true);
+    TSegment* e1 = WireOn(*board, *gate->Inputs[1], true);
+    TSegment* a0 = WireOn(*board, *gate->Outputs[0], false);
+    board->CleanUpAll();
+    const QPoint e1Place = StubEnd(*gate->Inputs[1]);
+    const QPoint a0Before = StubEnd(*gate->Outputs[0]);
+    gate->SetInputCount(4);
+    ASSERT_NE(StubEnd(*gate->Outputs[0]), a0Before);
+    EXPECT_TRUE(EndsAt(*a0, StubEnd(*gate->Outputs[0])));
+    EXPECT_TRUE(EndsAt(*e0, StubEnd(*gate->Inputs[0])));
+    EXPECT_TRUE(EndsAt(*e1, StubEnd(*gate->Inputs[1])));
+    EXPECT_TRUE(gate->Outputs[0]->WireAttached);
+    gate->SetInputCount(1);
+    EXPECT_TRUE(EndsAt(*a0, StubEnd(*gate->Outputs[0])));
+    EXPECT_TRUE(EndsAt(*e0, StubEnd(*gate->Inputs[0])));
+    EXPECT_TRUE(EndsAt(*e1, e1Place));  // E1 is gone: its wire stays
+
+    // The properties of one component given to another of its class: the record lays the pins out
+    // at the source's place on the way; the wires follow the target's pins that remain.
+    auto* source = PlaceComponent<TBoardTestGate>(*board, 4000, 1000);
+    source->SetInputCount(4);
+    auto* target = PlaceComponent<TBoardTestGate>(*board, 7000, 1000);
+    TSegment* t0 = WireOn(*board, *target->Inputs[0], true);
+    TSegment* ta = WireOn(*board, *target->Outputs[0], false);
+    TSegment* sa = WireOn(*board, *source->Outputs[0], false);
+    const QPoint sourceOutput = StubEnd(*source->Outputs[0]);
+    board->SelectAll(false);
+    board->SelectObject(target, true);
+    board->CopyPropertiesToSelection(*source);
+    ASSERT_EQ(target->Inputs.size(), 4U);
+    EXPECT_EQ(target->X, 7000);
+    EXPECT_TRUE(EndsAt(*t0, StubEnd(*target->Inputs[0])));
+    EXPECT_TRUE(EndsAt(*ta, StubEnd(*target->Outputs[0])));
+    EXPECT_TRUE(EndsAt(*sa, sourceOutput));  // the source's wires are no business of the target's
+
+    // A macro whose pins are made anew and labelled after (a macro pin deleted inside): the pins
+    // that remain by their labels, D on E's old place and E on the place of the pin that went,
+    // whose wire steps aside.
+    TMakro* macro = PlaceMacro(*board, "M", {"A", "B", "C", "D", "E", "F"}, 10000, 1000);
+    ASSERT_EQ(macro->Outputs.size(), 3U);
+    auto outputLabelled = [&](const std::string& label) -> TBauteilPin* {
+        for (const auto& pin : macro->Outputs) {
+            if (pin->PinLabel.str() == label) return pin.get();
+        }
+        return nullptr;
+    };
+    TSegment* d = WireOn(*board, *outputLabelled("D"), false);
+    TSegment* e = WireOn(*board, *outputLabelled("E"), false);
+    TSegment* f = WireOn(*board, *outputLabelled("F"), false);
+    const QPoint ePlace = StubEnd(*outputLabelled("E"));
+    const QPoint fPlace = StubEnd(*outputLabelled("F"));
+    TPlatine& inner = *macro->InnerBoard();
+    auto macroPin = [&](const std::string& name) -> TBTPin* {
+        for (const auto& object : inner.Objects) {
+            if (auto* pin = dynamic_cast<TBTPin*>(object.get()); pin != nullptr && pin->PinName == name) return pin;
+        }
+        return nullptr;
+    };
+    for (const char* name : {"F", "C"}) {
+        inner.DeletingMacroPin = true;
+        inner.RemoveObject(macroPin(name));
+        inner.DeletingMacroPin = false;
+    }
+    ASSERT_EQ(macro->Outputs.size(), 2U);
+    ASSERT_NE(outputLabelled("D"), nullptr);
+    ASSERT_NE(outputLabelled("E"), nullptr);
+    EXPECT_EQ(StubEnd(*outputLabelled("D")), ePlace);
+    EXPECT_EQ(StubEnd(*outputLabelled("E")), fPlace);
+    EXPECT_TRUE(EndsAt(*d, StubEnd(*outputLabelled("D"))));
+    EXPECT_TRUE(EndsAt(*e, StubEnd(*outputLabelled("E"))));
+    EXPECT_TRUE(EndsAt(*f, fPlace + QPoint(20, 0)));
+}

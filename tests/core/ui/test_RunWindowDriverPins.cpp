@@ -10,6 +10,10 @@
 // their wires' drivers and hand the device the circuit's level on every line, the inputs its
 // outputs feed read its new pins, and nothing reads or writes a pin that was removed (freed pins
 // are kept aside holding a mark, TRemovedPins). What they read then is what a new run start gives.
+// On the board (each road as it is found) and in the run, the pins that remain keep their wires:
+// each wire end follows its pin to where the change moved it, and the pin stays on its net
+// (PinWires.h). A Modbus read clocked by a wired clock and given a channel more in the run keeps
+// asking its server and shows no register value the server never sent while ERR says valid.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -22,7 +26,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QHostAddress>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +45,7 @@
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Tree.h"
 #include "core/ui/PinProbes.h"
+#include "core/ui/PinWires.h"
 #include "core/ui/QuietMachine.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/boards/DLL_FtLib.h"
@@ -46,6 +56,7 @@
 #include "hardware/framework/Io_ports.h"
 #include "hardware/framework/ui/Pin_edit.h"
 #include "hardware/modules/AdaCardCommon.h"
+#include "hardware/protocols/IO_ModbusTCP.h"
 #include "hardware/modules/ComLineCommon.h"
 #include "platform/Clock.h"
 #include "platform/HidDevice.h"
@@ -396,14 +407,26 @@ TEST_F(RunWindowDriverPins, EveryWireOnADriverWhosePinsARunsWindowChangedWorksAs
     // brings it.
     std::vector<TRoad> roads;
     std::size_t drivers = 0;
+    // On the board each has a wire on every pin: the pins that remain keep theirs.
     const auto givesOtherPins = [&](const TRoad& road) {
+        auto* drive = dynamic_cast<TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
         TIOBauteil* component = PasteByName(road.name);
-        if (component == nullptr) return false;
+        auto* read = dynamic_cast<TPinReadProbe*>(PasteByName("TPinReadProbe"));
+        if (component == nullptr || drive == nullptr || read == nullptr) {
+            ClearBoard();
+            return false;
+        }
+        test::WireUp(Board(), *drive, *component, *read, component->X, component->Y);
+        const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *component);
         const std::vector<const TBauteilPin*> before = PinsOf(*component);
         TRoadWalk walk(&road, true);
         OnTheBoard(*component, walk);
         const bool other = walk.Offered() && PinsOf(*component) != before;
-        Remove(component);
+        if (other) {
+            SCOPED_TRACE(road.Text() + ", on the board");
+            test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, false);
+        }
+        ClearBoard();
         return other;
     };
     for (const std::string& name : test::PlaceableClasses()) {
@@ -481,6 +504,7 @@ TEST_F(RunWindowDriverPins, EveryWireOnADriverWhosePinsARunsWindowChangedWorksAs
         for (TWalked& w : walked) {
             SCOPED_TRACE(w.road.Text());
             const std::vector<const TBauteilPin*> before = PinsOf(*w.component);
+            const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *w.component);
             TRoadWalk walk(&w.road, true);
             walk.WaitForSteps([this] { return Board().StepCounter; });
             ASSERT_NO_FATAL_FAILURE(InTheRun(*configuration, *w.component, walk));
@@ -498,6 +522,7 @@ TEST_F(RunWindowDriverPins, EveryWireOnADriverWhosePinsARunsWindowChangedWorksAs
             // the device what its wire carries.
             ASSERT_TRUE(stepsPass(2));
             test::ExpectWiresJoinTheirPins(Board());
+            test::ExpectRemainingPinsKeepTheirWires(Board(), *w.component, wires, true);
             for (int k = 0; k < static_cast<int>(w.component->Inputs.size()); ++k) {
                 const TBauteilPin& input = *w.component->Inputs[static_cast<std::size_t>(k)];
                 if (input.Source != nullptr && !input.IsTextPin()) {
@@ -544,6 +569,139 @@ TEST_F(RunWindowDriverPins, EveryWireOnADriverWhosePinsARunsWindowChangedWorksAs
     // Most roads are there in a run's window too.
     EXPECT_GE(changed, roads.size() / 2);
     EXPECT_EQ(TRemovedPins::Written(), 0U);
+    Panel()->Options.InternalBtn = false;
+}
+
+// A loopback Modbus TCP server that answers every "Read Holding Registers" with the registers
+// 101, 102, ... (never 0), counting the requests.
+class TRegisterServer {
+public:
+    TRegisterServer() {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* peer = server_.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(peer, &QTcpSocket::readyRead, peer, [this, peer, buffer] {
+                    buffer->append(peer->readAll());
+                    while (buffer->size() >= 12) {
+                        const auto byte = [&](int i) { return static_cast<uint8_t>((*buffer)[i]); };
+                        const int count = byte(10) << 8 | byte(11);
+                        QByteArray answer;
+                        for (const int b : {int(byte(0)), int(byte(1)), 0, 0, 0, 3 + 2 * count, int(byte(6)), 3, 2 * count}) {
+                            answer.append(static_cast<char>(b));
+                        }
+                        for (int k = 0; k < count; ++k) {
+                            answer.append(static_cast<char>(0));
+                            answer.append(static_cast<char>(101 + k));
+                        }
+                        buffer->remove(0, 12);
+                        ++Requests;
+                        peer->write(answer);
+                    }
+                });
+            }
+        });
+    }
+    uint16_t Port() const { return server_.serverPort(); }
+    int Requests = 0;
+
+private:
+    QTcpServer server_;
+};
+
+TEST_F(RunWindowDriverPins, AModbusReadGivenAChannelMoreInTheRunKeepsAskingAndClaimsNoValueNeverSent) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    test::ScopedLanguage german(0);
+    RegisterClass<TPinReadProbe>();
+    QTimer quick;
+    quick.setInterval(1);
+    QObject::connect(&quick, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && handler) handler(modal);
+    });
+    quick.start();
+    TRegisterServer server;
+
+    // Two channels, given on the board the user's way; the clock's wire straight into CLK, every
+    // output read.
+    const TRoad channels{"TModbus_ReadRegs", false, {QStringLiteral("Kan\u00E4le"), test::TRowKind::Number}};
+    TIOBauteil* clock = PasteByName("TBTTaktgeber");
+    auto* component = dynamic_cast<TBTHardware*>(PasteByName(channels.name));
+    auto* read = dynamic_cast<TPinReadProbe*>(PasteByName("TPinReadProbe"));
+    ASSERT_TRUE(clock != nullptr && component != nullptr && read != nullptr);
+    auto& driver = dynamic_cast<TModbusTCP&>(*component->Driver);
+    driver.Host = "127.0.0.1";
+    driver.Port = server.Port();
+    component->RuntimeAdjustable = true;
+    TRoadWalk two(&channels, true);
+    OnTheBoard(*component, two);
+    ASSERT_EQ(driver.DataPort().PinCount(), 2);
+    ASSERT_EQ(component->Inputs.size(), 1U);
+    const TBauteilPin& clk = *component->Inputs[0];
+    ASSERT_EQ(clk.PinLabel.str(), "|CLK");
+    clock->MoveBy(clk.StubX - 2000 - clock->Outputs[0]->StubX, clk.StubY - clock->Outputs[0]->StubY);
+    Board().CreateSegment(QPoint(clock->Outputs[0]->StubX, clock->Outputs[0]->StubY), QPoint(clk.StubX, clk.StubY));
+    read->SetInputCount(static_cast<int>(component->Outputs.size()));
+    read->MoveBy(component->BodyRect.Right + 2000 - read->X, component->Y - read->Y);
+    std::vector<std::string> readsLabel;
+    for (std::size_t k = 0; k < component->Outputs.size(); ++k) {
+        const TBauteilPin& output = *component->Outputs[k];
+        readsLabel.push_back(output.PinLabel.str());
+        Board().CreateSegment(QPoint(output.StubX, output.StubY), QPoint(read->Inputs[k]->StubX, read->Inputs[k]->StubY));
+    }
+    Board().CleanUpAll();
+    const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *component);
+
+    // What the circuit reads and what the component's outputs hold: while ERR says valid, every
+    // register holds what the server sent.
+    int claims = 0;
+    const auto judge = [&] {
+        std::map<std::string, long double> circuit;
+        for (std::size_t k = 0; k < readsLabel.size() && k < read->Last.size(); ++k) circuit[readsLabel[k]] = read->Last[k];
+        std::map<std::string, long double> outputs;
+        for (const auto& output : component->Outputs) outputs[output->PinLabel.str()] = output->Value;
+        for (const auto* values : {&circuit, &outputs}) {
+            const auto err = values->find("ERR");
+            if (err == values->end() || err->second != 0.0L) continue;
+            for (const auto& [label, value] : *values) {
+                if (label.rfind("REG", 0) == 0 && value != 100.0L + std::stoi(label.substr(3))) ++claims;
+            }
+        }
+    };
+    Panel()->Options.InternalBtn = true;
+    auto* configuration = Panel()->findChild<QToolButton*>(QStringLiteral("InternalBtn"));
+    ASSERT_NE(configuration, nullptr);
+    handler = [](QWidget* modal) { return ConfirmAny(modal); };
+    ASSERT_NO_FATAL_FAILURE(StartRunByKey());
+    ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 60000));
+    ASSERT_TRUE(SpinUntil([&] { return server.Requests >= 2 && read->Last.size() == readsLabel.size(); }, 60000));
+    const int64_t from = Board().StepCounter;
+    ASSERT_TRUE(SpinUntil([&] { return Board().StepCounter >= from + 3; }, 60000));
+
+    // "Kanäle" 3 in the run's window.
+    TRoadWalk three(&channels, true);
+    three.WaitForSteps([this] { return Board().StepCounter; });
+    ASSERT_NO_FATAL_FAILURE(InTheRun(*configuration, *component, three));
+    ASSERT_TRUE(three.Offered());
+    ASSERT_EQ(driver.DataPort().PinCount(), 3);
+    const int asked = server.Requests;
+    // The server keeps getting requests, and the circuit gets the third register.
+    const bool asking = SpinUntil(
+        [&] {
+            judge();
+            return server.Requests >= asked + 3;
+        },
+        60000);
+    EXPECT_TRUE(asking) << server.Requests - asked << " requests after the window";
+    test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, true);
+    EXPECT_EQ(claims, 0) << "a register read a value the server never sent while ERR said valid";
+    for (const auto& output : component->Outputs) {
+        const std::string label = output->PinLabel.str();
+        if (label.rfind("REG", 0) == 0) {
+            EXPECT_EQ(output->Value, 100.0L + std::stoi(label.substr(3))) << label;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(StopRunByKey());
+    handler = nullptr;
     Panel()->Options.InternalBtn = false;
 }
 

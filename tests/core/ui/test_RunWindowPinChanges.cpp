@@ -8,7 +8,8 @@
 // where its dialog has no row for it). After its window every wire's input reads the output at its
 // other end, and what the probes and components read then is what a new run start gives. Pins
 // freed are kept aside holding a mark (TRemovedPins), so a read of a removed pin shows, and so does
-// a write.
+// a write. Each row also on the board, the component wired up likewise: there and in the run the
+// pins that remain keep their wires, each wire end following its pin (PinWires.h).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include "common/WireChecks.h"
 #include "core/ui/BoardClickFixture.h"
 #include "core/ui/PinProbes.h"
+#include "core/ui/PinWires.h"
 #include "core/ui/DialogRows.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_Tree.h"
@@ -167,6 +169,26 @@ TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWork
     // the LED's sensor outputs at least.
     EXPECT_GE(pinRows.size(), 8U);
 
+    // On the board, each with a wire on every pin: the pins that remain keep theirs.
+    const auto clearBoard = [&] {
+        Board().SelectAll(false);
+        std::vector<TBauteil*> objects;
+        for (const auto& object : Board().Objects) objects.push_back(object.get());
+        Board().RemoveObjects(objects);
+    };
+    for (const auto& [name, row] : pinRows) {
+        SCOPED_TRACE(name + ": " + row.caption.toStdString() + ", on the board");
+        auto* drive = dynamic_cast<TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
+        TIOBauteil* component = PasteByName(name);
+        auto* read = dynamic_cast<TPinReadProbe*>(PasteByName("TPinReadProbe"));
+        ASSERT_TRUE(drive != nullptr && component != nullptr && read != nullptr);
+        test::WireUp(Board(), *drive, *component, *read, component->X, component->Y);
+        const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *component);
+        InDialog(*component, [&](TDefault_Dlg& dialog) { test::ChangeRow(dialog, row); });
+        test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, false);
+        clearBoard();
+    }
+
     // Each with a probe driving every input and one reading every output, far enough apart that
     // no wire meets another group.
     Panel()->Options.InternalBtn = true;
@@ -202,6 +224,7 @@ TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWork
     for (TWalked& w : walked) {
         SCOPED_TRACE(w.name + ": " + w.row.caption.toStdString());
         w.pinsBefore = PinsOf(*w.component);
+        const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *w.component);
         const std::string entry = w.component->GetCaption() + " (" + w.component->TypeTag +
                                   std::to_string(w.component->Number) + ")";
         int stage = 0;
@@ -259,6 +282,7 @@ TEST_F(RunWindowPinChanges, EveryWireOnAComponentWhosePinsARunsWindowChangedWork
         // The next steps.
         ASSERT_TRUE(stepsPass(2));
         test::ExpectWiresJoinTheirPins(Board());
+        test::ExpectRemainingPinsKeepTheirWires(Board(), *w.component, wires, true);
     }
     // The gates' inputs, the multiplexers' and the bus driver's channels, the recorder's playback,
     // the LED's sensor outputs at least (a dialog leaves out some rows that give other pins while
