@@ -291,16 +291,15 @@ void TModbusTCPDataPort::SetFunction(int function, int channels) {
         Function = function;
     }
     const int n = ModbusHasChannels(function) ? std::clamp(channels, 1, kMaxChannels) : 1;
-    while (PinCount() > n) Pins.pop_back();
     const TDataPinKind kind = DataPinKind(function);
-    while (PinCount() < n) {
+    ResizePins(n, [&](int index) {
         if (ModbusHasChannels(function)) {
-            const std::string k = std::to_string(PinCount() + 1);
+            const std::string k = std::to_string(index + 1);
             AddPin(kind.description + " " + k, kind.label + k, 0.0L, kind.maximum, false);
         } else {
             AddPin(kind.description, kind.label, 0.0L, kind.maximum, false);
         }
-    }
+    });
     SetIsInput(ModbusIsRead(function));
 }
 
