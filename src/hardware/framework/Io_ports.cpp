@@ -840,6 +840,22 @@ std::string TIOInterface::Praefix() const { return "HW"; }
 std::string TIOInterface::BiboName() const { return "Hardware"; }
 std::string TIOInterface::Beschriftung() const { return "Interface"; }
 
+void TIOPort::RebuildPins(int count, const std::function<void(int index)>& addPin) {
+    TPinList old = std::move(Pins);
+    Pins.clear();
+    for (int i = 0; i < count; ++i) {
+        const int before = PinCount();
+        addPin(i);
+        if (PinCount() == before) break;
+        // Pins the maker adds beyond its one are taken as they are made.
+        for (std::size_t k = static_cast<std::size_t>(before); k < Pins.size(); ++k) {
+            auto same = std::find_if(old.begin(), old.end(),
+                                     [&](const std::unique_ptr<TPin>& pin) { return pin && pin->Label == Pins[k]->Label; });
+            if (same != old.end()) Pins[k] = std::move(*same);
+        }
+    }
+}
+
 void TIOInterface::ResizePorts(int count, const std::function<std::unique_ptr<TIOPort>(int index)>& makePort) {
     count = std::max(count, 0);
     if (static_cast<int>(SubPorts.size()) > count) {

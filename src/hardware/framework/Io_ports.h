@@ -198,6 +198,11 @@ public:
     // label, range, factor, offset, direction and value. The one way a port takes another number
     // of pins of the same kind.
     void ResizePins(int count, const std::function<void(int index)>& addPin);
+    // Makes the port's pins anew, `count` of them by `addPin`(index) (which appends one), for a
+    // port that takes another layout of the same device; but a pin of the old layout whose label
+    // the new one gives again is that pin: it takes the new one's place with everything the user
+    // gave it (comment, range, factor, offset, value). The caller sets the directions after.
+    void RebuildPins(int count, const std::function<void(int index)>& addPin);
     // Input-port flag; every pin gets direction 0 (input port) or 1 (output port).
     void SetIsInput(bool input);
     // Unless running: counts the wired pins and clears every pin that is neither wired nor of

@@ -187,6 +187,7 @@ protected:
 
     // The selected component copied and pasted with the keys: the pasted one.
     TBTHardware* CopyAndPaste(TIOBauteil& component) {
+        Activate(*form);
         Board().SelectAll(false);
         QTest::mouseClick(Port(), Qt::LeftButton, {}, BodyCentre(component));
         if (Board().SelectedCount() != 1) return nullptr;
@@ -327,6 +328,32 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
     Panel()->Options.HWBtn = false;
 }
 
+// Rows that give the port pins of another kind under the labels of the old ones (their pins are
+// not the pins that were there), and drivers whose pins' ranges follow a setting of their own.
+struct TOtherKind {
+    const char* name;
+    const char* row;  // nullptr: every round
+    const char* why;
+};
+const TOtherKind kOtherKinds[] = {
+    {"TPMD1008", "Modus", "differential inputs are pins of another kind (range and coupling)"},
+    {"TPMD1208FS", "Modus", "differential inputs are pins of another kind (range and coupling)"},
+    {"TPMD1208LS", "Modus", "differential inputs are pins of another kind (range and coupling)"},
+    {"TPMD1408FS", "Modus", "differential inputs are pins of another kind (range and coupling)"},
+    {"TWettersensor", "Adresse", "another address is another sensor with its own measurand"},
+    {"TIDSInterface", "Device", "another device leaves the port standing for no subdevice"},
+    {"TDAC416", nullptr, "the outputs' range follows the card's range setting"},
+    {"TLabJack_U12", nullptr, "the inputs' range follows the gain setting"},
+};
+
+const TOtherKind* OtherKind(const std::string& name, const test::TRow* row) {
+    for (const TOtherKind& kind : kOtherKinds) {
+        if (name != kind.name) continue;
+        if (kind.row == nullptr || (row != nullptr && ToCp1252(row->caption).rfind(kind.row, 0) == 0)) return &kind;
+    }
+    return nullptr;
+}
+
 TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRowAndEveryRecordRoad) {
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
@@ -342,7 +369,8 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
         SCOPED_TRACE(name);
         form->Projects().NewProject();
         auto* component = dynamic_cast<TBTHardware*>(PasteByName(name));
-        ASSERT_NE(component, nullptr);
+        EXPECT_NE(component, nullptr);
+        if (component == nullptr) continue;
         // The dialog's rows, as it comes up first.
         rows.clear();
         dialogs = 0;
@@ -354,6 +382,7 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
             const test::TRow* row = round == 0 ? nullptr : &shown[round - 1];
             if (row != nullptr && row->kind != test::TRowKind::List && row->kind != test::TRowKind::Number) continue;
             SCOPED_TRACE(row == nullptr ? std::string("as placed") : "row " + ToCp1252(row->caption));
+            const bool otherKind = OtherKind(name, row) != nullptr;
             GiveSettings(*component->Driver, std::to_string(round));
             if (row != nullptr) {
                 const std::map<std::string, std::string> before = PinsByPlace(*component->Driver);
@@ -363,7 +392,7 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
                 // A pin at its place with its label remains: it keeps what it had.
                 for (const auto& [place, settings] : PinsByPlace(*component->Driver)) {
                     const auto was = before.find(place);
-                    if (was != before.end()) {
+                    if (!otherKind && was != before.end()) {
                         EXPECT_EQ(settings, was->second) << place;
                     }
                 }
@@ -373,14 +402,21 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
             const std::vector<std::string> pins = ComponentPins(*component);
 
             TBTHardware* pasted = CopyAndPaste(*component);
-            ASSERT_NE(pasted, nullptr);
-            EXPECT_EQ(PinSettings(*pasted->Driver), settings) << "copied and pasted";
-            EXPECT_EQ(ComponentPins(*pasted), pins) << "copied and pasted";
-            Remove(pasted);
+            EXPECT_NE(pasted, nullptr) << "copied and pasted";
+            if (pasted != nullptr) {
+                if (!otherKind) {
+                    EXPECT_EQ(PinSettings(*pasted->Driver), settings) << "copied and pasted";
+                }
+                EXPECT_EQ(ComponentPins(*pasted), pins) << "copied and pasted";
+                Remove(pasted);
+            }
 
             component = SavedAndOpened();
-            ASSERT_NE(component, nullptr);
-            EXPECT_EQ(PinSettings(*component->Driver), settings) << "saved and opened";
+            EXPECT_NE(component, nullptr) << "saved and opened";
+            if (component == nullptr) break;
+            if (!otherKind) {
+                EXPECT_EQ(PinSettings(*component->Driver), settings) << "saved and opened";
+            }
             EXPECT_EQ(ComponentPins(*component), pins) << "saved and opened";
         }
     }
