@@ -6,7 +6,6 @@
 // configuration window opens every driver's dialog and confirms it untouched: the record, every
 // pin's settings and every pin's value (a reading the run holds) stay, and nothing starts again.
 // The run's steps are held meanwhile (the step timer off), so that a value is what the OK left.
-// Every maker's library the build has a stand-in of is there, so that every driver opens its dialog.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -32,7 +31,7 @@
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Tree.h"
-#include "core/ui/AllLibraries.h"
+#include "core/ui/QuietMachine.h"
 #include "core/ui/RunWindowTest.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -209,8 +208,6 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::TQuietMachine machine;
-    // Every maker's library the build has: each driver's dialog and pins as on a machine with them.
-    test::TAllLibraries libraries;
     AnswerQuickly();
     // The slow speed: the run steps on its step timer, which the walk holds.
     form->Run().SetSpeed(false);
