@@ -178,8 +178,8 @@ void TME4600DPort::SetDirection(int direction) {
 
 void TME4600DPort::SetLetter(char letter) {
     letter_ = letter;
-    ClearPinList();
-    AddBitPins(std::string("Port ") + letter + " - Bit", std::string(1, letter), 8);
+    // The pins of the same letter keep what the user gave them.
+    RebuildPins(1, [&](int) { AddBitPins(std::string("Port ") + letter + " - Bit", std::string(1, letter), 8); });
     SetIsInput(direction_ == 0);
     SetCaption();
 }

@@ -111,15 +111,20 @@ int TWascoFunctionPort::DataBits(int32_t function) {
 
 void TWascoFunctionPort::SetFunction(int32_t function) {
     Function = std::clamp<int32_t>(function, ReadByte, WriteDWord);
-    ClearPinList();
     const bool write = IsWrite(Function);
     const std::string label = write ? "WB" : "RB";
     const std::string description = write ? "Write Bit" : "Read Bit";
-    for (int n = 0; n < DataBits(Function); ++n) {
-        AddPin(description + std::to_string(n), label + std::to_string(n), 0.0L, 5.0L, false);
-    }
+    const int bits = DataBits(Function);
+    // The bits that remain and the clock keep what the user gave them.
+    RebuildPins(bits + 1, [&](int n) {
+        if (n < bits) {
+            AddPin(description + std::to_string(n), label + std::to_string(n), 0.0L, 5.0L, false);
+        } else {
+            AddPin("Clock", "|CLK", 0.0L, 5.0L, false);
+        }
+    });
     SetIsInput(!write);
-    AddPin("Clock", "|CLK", 0.0L, 5.0L, false).Direction = 1;
+    Pins.back()->Direction = 1;
 }
 
 bool TWascoFunctionPort::PinsFitFunction() const {

@@ -159,8 +159,7 @@ void TPhidgets_Port::Poll() {
 }
 
 void TPhidgets_Port::Resize(int count) {
-    ClearPinList();
-    for (int i = 0; i < count; ++i) AddPortPin(i);
+    ResizePins(count, [this](int i) { AddPortPin(i); });
     SetIsInput(IsInputPort);
 }
 

@@ -54,8 +54,8 @@ TMeilhausLetterPort::TMeilhausLetterPort(TMeilhausLoaded loaded, std::string cap
 void TMeilhausLetterPort::SetLetter(char letter) {
     letter_ = letter;
     Name = captionPrefix_ + letter;
-    ClearPinList();
-    AddLetterPins();
+    // The pins of the same letter keep what the user gave them.
+    RebuildPins(1, [this](int) { AddLetterPins(); });
     SetIsInput(IsInputPort);
 }
 

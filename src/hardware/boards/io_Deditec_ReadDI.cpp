@@ -83,8 +83,7 @@ void TDEDITECPort::SetRequestDelay(int32_t ms) {
 
 void TDEDITECPort::RebuildPins(int count) {
     const int32_t delay = Pins.empty() ? defaultDelay_ : RequestDelay();
-    ClearPinList();
-    for (int n = 1; n <= count; ++n) AddPortPin(n);
+    ResizePins(count, [this](int index) { AddPortPin(index + 1); });
     SetIsInput(IsInputPort);
     SetRequestDelay(delay);
 }

@@ -23,11 +23,11 @@ bool TQuancomPort::Serving() const { return Running && Handle != 0 && QLib32Libr
 void TQuancomPort::Wait() { Delay(TQuancomInterface::kWaitMs); }
 
 void TQuancomPort::BuildPins(int count, const char* label, const char* description, bool input, bool numbered) {
-    ClearPinList();
-    for (int n = 1; n <= count; ++n) {
-        const std::string number = numbered ? std::to_string(n) : std::string();
+    // Another count adds or removes pins at the end; the pins that remain keep their settings.
+    ResizePins(count, [&](int index) {
+        const std::string number = numbered ? std::to_string(index + 1) : std::string();
         AddPin(description + number, label + number, 0.0L, 5.0L, false);
-    }
+    });
     SetIsInput(input);
 }
 

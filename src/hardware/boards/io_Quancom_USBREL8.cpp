@@ -21,16 +21,17 @@ TQuancom_USBREL8_DOutPort::TQuancom_USBREL8_DOutPort() { SetBoardType(0); }
 
 void TQuancom_USBREL8_DOutPort::SetBoardType(uint8_t type) {
     BoardType = type;
-    ClearPinList();
     const bool opto = type >= 2;
     Name = opto ? "Opto IN" : QuancomRelayCaption();
-    for (int n = 1; n <= 8; ++n) {
+    // A board of the same kind keeps the pins as the user named them.
+    RebuildPins(8, [&](int index) {
+        const std::string n = std::to_string(index + 1);
         if (opto) {
-            AddPin("Opto IN" + std::to_string(n), "IN" + std::to_string(n), 0.0L, 5.0L, false);
+            AddPin("Opto IN" + n, "IN" + n, 0.0L, 5.0L, false);
         } else {
-            AddPin(QuancomRelayCaption() + std::to_string(n), "R" + std::to_string(n), 0.0L, 5.0L, false);
+            AddPin(QuancomRelayCaption() + n, "R" + n, 0.0L, 5.0L, false);
         }
-    }
+    });
     SetIsInput(opto);
 }
 

@@ -76,22 +76,45 @@ TBTHardware::~TBTHardware() = default;
 void TBTHardware::CompleteFromDriver() {
     TypeTag = ShortString(Driver->Praefix(), kTypeTagLength);
     HardwareCaption = ShortString(Driver->Beschriftung(), kCaptionLength);
-    // The input count first: OutputCount rebuilds the driver's pin table, which resets it.
-    SetInputCount(Driver->InputCount);
-    SetOutputCount(Driver->OutputCount());
-    NameInputPins();
-    NameOutputPins();
-    NoteDriverTable();
+    MakePinsFromDriver();
     HelpContext = Driver->HelpContext;
 }
 
 void TBTHardware::NoteDriverTable() {
     tablePins_ = Driver ? Driver->Pins.size() : 0;
     tableFirstOutput_ = Driver ? Driver->FirstOutputPin() : 0;
+    tableLabels_.clear();
+    if (Driver) {
+        for (const auto& pin : Driver->Pins) tableLabels_.push_back(pin->Label);
+    }
 }
 
 bool TBTHardware::PinsMatchDriverTable() const {
     return Driver->Pins.size() == tablePins_ && Driver->FirstOutputPin() == tableFirstOutput_;
+}
+
+bool TBTHardware::TableAsNoted() const {
+    if (!PinsMatchDriverTable()) return false;
+    for (std::size_t i = 0; i < tableLabels_.size(); ++i) {
+        if (Driver->Pins[i]->Label != tableLabels_[i]) return false;
+    }
+    return true;
+}
+
+void TBTHardware::MakePinsFromDriver() {
+    // The input count first: OutputCount rebuilds the driver's pin table, which resets it.
+    SetInputCount(Driver->InputCount);
+    SetOutputCount(Driver->OutputCount());
+    NameInputPins();
+    NameOutputPins();
+    NoteDriverTable();
+}
+
+bool TBTHardware::FollowDriverTable() {
+    if (!Driver || TableAsNoted()) return false;
+    // The pin counts' change tells the board, which draws the component again.
+    MakePinsFromDriver();
+    return true;
 }
 
 void TBTHardware::SetDriver(std::unique_ptr<TIOInterface> driver) {
@@ -111,7 +134,10 @@ void TBTHardware::SetWaitCallback(const TIOPort::TWaitCallback& rootStep) {
 
 void TBTHardware::SimPrepare() {
     const TDriverNoticeSource notices(this);
-    if (Driver) Driver->SimPrepare();
+    if (!Driver) return;
+    Driver->SimPrepare();
+    // The run numbers its nets after the preparation: the pins are the driver's by then.
+    FollowDriverTable();
 }
 
 void TBTHardware::ClearWaitCallbacks() {
@@ -156,11 +182,7 @@ void TBTHardware::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t ver
         HardwareCaption = ShortString(Driver->Beschriftung(), kCaptionLength);
     }
     Driver->readFromStream(stream, reader);
-    SetInputCount(Driver->InputCount);
-    SetOutputCount(Driver->OutputCount());
-    NameInputPins();
-    NameOutputPins();
-    NoteDriverTable();
+    MakePinsFromDriver();
     HelpContext = Driver->HelpContext;
 }
 
@@ -211,7 +233,13 @@ int TBTHardware::EditProperties() {
     Driver->FreeConfigDialog();
     NameInputPins();
     NameOutputPins();
-    if (result == 1) NoteDriverTable();
+    if (result == 1) {
+        NoteDriverTable();
+    } else {
+        // A cancel brings the record back, and reading it may find another table (a device that
+        // answers otherwise now): the pins follow it.
+        FollowDriverTable();
+    }
     return result;
 }
 
@@ -247,16 +275,24 @@ void TBTHardware::Calculate() {
 void TBTHardware::SimStart() {
     if (!Driver) return;
     const TDriverNoticeSource notices(this);
+    // A start never runs on a table the pins were not made from.
+    FollowDriverTable();
     const int inputs = static_cast<int>(Inputs.size());
     for (int k = 0; k < inputs; ++k) Driver->SetPinWired(k, Inputs[static_cast<std::size_t>(k)]->WireAttached);
     const int outputs = static_cast<int>(Outputs.size());
     for (int k = 0; k < outputs; ++k) {
         Driver->SetOutputPinWired(outputs - 1 - k, Outputs[static_cast<std::size_t>(k)]->WireAttached);
     }
-    // A start serves the driver with the pins the component has, whatever road made them.
-    NoteDriverTable();
     Driver->SimStart();
-    NoteDriverTable();
+    // A driver whose start gave it another table: the pins follow it (in a run the nets are
+    // resolved again as they change).
+    if (FollowDriverTable()) {
+        for (int k = 0; k < static_cast<int>(Inputs.size()); ++k) {
+            Driver->SetPinWired(k, Inputs[static_cast<std::size_t>(k)]->WireAttached);
+        }
+        const int now = static_cast<int>(Outputs.size());
+        for (int k = 0; k < now; ++k) Driver->SetOutputPinWired(now - 1 - k, Outputs[static_cast<std::size_t>(k)]->WireAttached);
+    }
 }
 
 void TBTHardware::NameInputPins() {
@@ -480,7 +516,10 @@ void RegisterHardwareFramework() {
     };
     run.ReadSettings = [](TBauteil& component, TIniFile& ini, const std::string& section) {
         auto* hardware = dynamic_cast<TBTHardware*>(&component);
-        if (hardware != nullptr && hardware->Driver) hardware->Driver->ReadSettings(ini, section);
+        if (hardware == nullptr || !hardware->Driver) return;
+        hardware->Driver->ReadSettings(ini, section);
+        // A driver that reads its device's layout with its settings may have another table now.
+        hardware->FollowDriverTable();
     };
     run.TypeTagInLanguage = [](TBauteil& component, int language) -> std::string {
         auto* hardware = dynamic_cast<TBTHardware*>(&component);

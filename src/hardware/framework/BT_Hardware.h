@@ -70,17 +70,28 @@ public:
     std::string GetCaption() const override;
     // Sets the driver's name (when there is a driver) and the component caption, unchanged.
     void SetCaption(const std::string& text) override;
+
+    // The component's pins follow the driver's pin table when a road other than the component's
+    // own (the hardware settings read, the driver's start) gave the driver another table: through
+    // the pin counts (SetInputCount, SetOutputCount), as every road does, and the labels. A table
+    // as the pins were made from changes nothing. True when the pins followed.
+    bool FollowDriverTable();
     void DrawPinLine(QPainter* canvas, TBauteilPin& pin, bool high, bool isInput) override;
 
 private:
     void CompleteFromDriver();
-    // The driver's pin table as the component's pins were last made from it: its size and its
-    // first output. Calculate serves the driver only while the table is still so.
+    // The driver's pin table as the component's pins were last made from it: its size, its first
+    // output and its pins' labels. Calculate serves the driver only while size and first output
+    // are still so; FollowDriverTable compares the labels too.
     void NoteDriverTable();
     bool PinsMatchDriverTable() const;
+    bool TableAsNoted() const;
+    // The pins made from the driver's table: the counts, then the labels.
+    void MakePinsFromDriver();
 
     std::size_t tablePins_ = 0;
     int tableFirstOutput_ = 0;
+    std::vector<std::string> tableLabels_;
 };
 
 // The component class names of older versions, which stored each hardware component under a

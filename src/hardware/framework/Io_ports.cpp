@@ -315,6 +315,17 @@ void TIOPort::readFromStream(QIODevice* /*stream*/, TReader& reader) {
 
 void TIOPort::ClearPinList() { Pins.clear(); }
 
+void TIOPort::ResizePins(int count, const std::function<void(int index)>& addPin) {
+    count = std::max(count, 0);
+    while (PinCount() > count) Pins.pop_back();
+    while (PinCount() < count) {
+        const int before = PinCount();
+        addPin(before);
+        // A maker that adds nothing would never end.
+        if (PinCount() == before) break;
+    }
+}
+
 void TIOPort::SimStart() {
     CountWiredPins();
     Running = true;
@@ -830,6 +841,38 @@ void TIOInterface::ReadSettings(TIniFile& ini, const std::string& section) {
 std::string TIOInterface::Praefix() const { return "HW"; }
 std::string TIOInterface::BiboName() const { return "Hardware"; }
 std::string TIOInterface::Beschriftung() const { return "Interface"; }
+
+void TIOPort::RebuildPins(int count, const std::function<void(int index)>& addPin) {
+    TPinList old = std::move(Pins);
+    Pins.clear();
+    for (int i = 0; i < count; ++i) {
+        const int before = PinCount();
+        addPin(i);
+        if (PinCount() == before) break;
+        // Pins the maker adds beyond its one are taken as they are made.
+        for (std::size_t k = static_cast<std::size_t>(before); k < Pins.size(); ++k) {
+            auto same = std::find_if(old.begin(), old.end(),
+                                     [&](const std::unique_ptr<TPin>& pin) { return pin && pin->Label == Pins[k]->Label; });
+            if (same != old.end()) Pins[k] = std::move(*same);
+        }
+    }
+}
+
+void TIOInterface::ResizePorts(int count, const std::function<std::unique_ptr<TIOPort>(int index)>& makePort) {
+    count = std::max(count, 0);
+    if (static_cast<int>(SubPorts.size()) > count) {
+        std::vector<TIOPort*> gone;
+        for (std::size_t i = static_cast<std::size_t>(count); i < SubPorts.size(); ++i) gone.push_back(SubPorts[i].get());
+        // The pin editor of an open pin dialog must not keep ports that go away.
+        PinEdit().ForgetPorts(gone);
+        SubPorts.resize(static_cast<std::size_t>(count));
+    }
+    while (static_cast<int>(SubPorts.size()) < count) {
+        std::unique_ptr<TIOPort> port = makePort(static_cast<int>(SubPorts.size()));
+        if (!port) break;
+        SubPorts.push_back(std::move(port));
+    }
+}
 
 int TIOInterface::OutputCount() {
     BuildPinTable();

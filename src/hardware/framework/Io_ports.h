@@ -193,6 +193,16 @@ public:
     // Appends a pin: value 0.0 (through SetValue), raw range 0..255, direction 0.
     TPin& AddPin(const std::string& description, const std::string& label, long double rangeMin,
                  long double rangeMax, bool rangeEditable);
+    // Brings the port to `count` pins at its end: the pins past `count` go, a missing pin is made
+    // by `addPin`(its index) (which appends it); every pin that remains keeps what it has: comment,
+    // label, range, factor, offset, direction and value. The one way a port takes another number
+    // of pins of the same kind.
+    void ResizePins(int count, const std::function<void(int index)>& addPin);
+    // Makes the port's pins anew, `count` of them by `addPin`(index) (which appends one), for a
+    // port that takes another layout of the same device; but a pin of the old layout whose label
+    // the new one gives again is that pin: it takes the new one's place with everything the user
+    // gave it (comment, range, factor, offset, value). The caller sets the directions after.
+    void RebuildPins(int count, const std::function<void(int index)>& addPin);
     // Input-port flag; every pin gets direction 0 (input port) or 1 (output port).
     void SetIsInput(bool input);
     // Unless running: counts the wired pins and clears every pin that is neither wired nor of
@@ -326,6 +336,10 @@ public:
 
     // Rebuilds the flat table and returns its pin count minus the input count.
     int OutputCount();
+    // Brings the sub-ports to `count` at their end: the ports past `count` go (the pin editor
+    // forgets them), a missing port is made by `makePort`(its index); every port that remains
+    // keeps its pins as they are. The flat table is left to the caller.
+    void ResizePorts(int count, const std::function<std::unique_ptr<TIOPort>(int index)>& makePort);
     // The wait callback of the driver and of every sub-port (set at run preparation).
     void SetWaitCallbacks(const TWaitCallback& callback);
     // The page of the open property dialog (CreateConfigDialog must have run).

@@ -65,12 +65,17 @@ std::string MeterPinText(const TMeterReading& reading) {
 }
 
 void BuildMeterPins(TIOPort& port, const TMeterChannels& meter, bool text) {
-    port.ClearPinList();
-    for (int i = 0; i < meter.KanalAnz(); ++i) {
-        port.AddPin(meter.Names[std::size_t(i)], meter.ShortNames[std::size_t(i)], 0.0L, 5.0L, true);
-    }
-    port.AddPin("Error", "ERR", 0.0L, 5.0L, true);
-    if (text) port.AddPin("$Data", "$D", 0.0L, 5.0L, false);
+    // The pins of the meter's layout; those the port had already keep what the user gave them.
+    const int channels = meter.KanalAnz();
+    port.RebuildPins(channels + (text ? 2 : 1), [&](int i) {
+        if (i < channels) {
+            port.AddPin(meter.Names[std::size_t(i)], meter.ShortNames[std::size_t(i)], 0.0L, 5.0L, true);
+        } else if (i == channels) {
+            port.AddPin("Error", "ERR", 0.0L, 5.0L, true);
+        } else {
+            port.AddPin("$Data", "$D", 0.0L, 5.0L, false);
+        }
+    });
     port.SetIsInput(true);
 }
 

@@ -62,8 +62,8 @@ TSerRelais::TSerRelais() {
 
 void TSerRelais::SetKartenAnz(int n) {
     n = std::clamp(n, 1, kMaxCards);
-    FreePorts();
-    for (int card = 1; card <= n; ++card) SubPorts.push_back(std::make_unique<TSerRelaisOutPort>(card));
+    // The cards that remain keep their relays as the user named them.
+    ResizePorts(n, [](int index) { return std::make_unique<TSerRelaisOutPort>(index + 1); });
     kartenAnz_ = n;
     InputCount = 8 * n;
     BuildPinTable();

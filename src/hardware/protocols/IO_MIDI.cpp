@@ -418,10 +418,18 @@ void TMIDIInterface::writeToStream(QIODevice* stream, TWriter& writer) {
 }
 
 void TMIDIInterface::readFromStream(QIODevice* stream, TReader& reader) {
+    // The kind follows the port records: a port of another kind than the driver has now is made
+    // first, and the records are read again into it, so that its pins are the ones stored.
+    const int64_t start = reader.GetPosition();
     TIOInterface::readFromStream(stream, reader);
-    const int32_t kind = reader.ReadInteger();
+    int32_t kind = reader.ReadInteger();
     if (kind < 0 || kind >= kMidiKindCount) throw InvalidPropertyValue();
-    SetMessageKind(kind);
+    if (kind != MessageKind) {
+        SetMessageKind(kind);
+        reader.SetPosition(start);
+        TIOInterface::readFromStream(stream, reader);
+        kind = reader.ReadInteger();
+    }
     const int32_t thru = reader.ReadInteger();
     ThruOutput = std::max<int32_t>(thru, 0);
     if (Port != nullptr) {

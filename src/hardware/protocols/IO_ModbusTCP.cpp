@@ -293,18 +293,17 @@ void TModbusTCPDataPort::SetFunction(int function, int channels) {
     }
     const int n = ModbusHasChannels(function) ? std::clamp(channels, 1, kMaxChannels) : 1;
     const int had = PinCount();
-    while (PinCount() > n) Pins.pop_back();
-    const int kept = PinCount();
+    const int kept = std::min(had, n);
     Unanswered = std::max(0, Unanswered - (had - kept));
     const TDataPinKind kind = DataPinKind(function);
-    while (PinCount() < n) {
+    ResizePins(n, [&](int index) {
         if (ModbusHasChannels(function)) {
-            const std::string k = std::to_string(PinCount() + 1);
+            const std::string k = std::to_string(index + 1);
             AddPin(kind.description + " " + k, kind.label + k, 0.0L, kind.maximum, false);
         } else {
             AddPin(kind.description, kind.label, 0.0L, kind.maximum, false);
         }
-    }
+    });
     Unanswered += PinCount() - kept;
     SetIsInput(ModbusIsRead(function));
 }

@@ -92,10 +92,13 @@ TEST_F(MidiTest, DriversHaveTheirNamesPinsAndHelp) {
     EXPECT_EQ(Labels(in, false), (std::vector<std::string>{"CHN", "PRG", "|CLK"}));
 }
 
-TEST_F(MidiTest, AStoredKindReplacesThePortWithDefaultPinsAndABadKindIsRefused) {
+TEST_F(MidiTest, AStoredKindBringsItsPortWithTheStoredPinsAndABadKindIsRefused) {
     auto stored = Make<TMIDIInterface>(2, 3);
     stored->Name = "Programs";
     stored->PinAt(0).FilterLength = 3;
+    // What the pin dialog gives the port's pins.
+    stored->Port->Pins[0]->Description = "Lautstaerke";
+    stored->Port->Pins[0]->RangeMax = 127.0L;
     const QByteArray record = WriteRecord([&](QIODevice* s, TWriter& w) { stored->writeToStream(s, w); });
 
     TMIDIInterface loaded;
@@ -103,6 +106,9 @@ TEST_F(MidiTest, AStoredKindReplacesThePortWithDefaultPinsAndABadKindIsRefused) 
     EXPECT_EQ(loaded.MessageKind, 3);
     EXPECT_EQ(loaded.Port->Name, "Send Program Change");
     EXPECT_EQ(Labels(loaded, true), (std::vector<std::string>{"CHN", "PRG", "|CLK"}));
+    // The pins are the ones stored with the kind; the filter length is no part of the record.
+    EXPECT_EQ(loaded.Port->Pins[0]->Description, "Lautstaerke");
+    EXPECT_EQ(double(loaded.Port->Pins[0]->RangeMax), 127.0);
     EXPECT_EQ(loaded.Port->Pins[0]->FilterLength, 0);
     EXPECT_EQ(loaded.Name, "Programs");
     EXPECT_EQ(loaded.BaseAddress, 2);
@@ -122,6 +128,47 @@ TEST_F(MidiTest, AStoredKindReplacesThePortWithDefaultPinsAndABadKindIsRefused) 
     bad.replace(at, kindField.size(), badField);
     TMIDIInterface refused;
     EXPECT_THROW(ReadRecord(bad, [&](QIODevice* s, TReader& r) { refused.readFromStream(s, r); }), EReadError);
+}
+
+TEST_F(MidiTest, EveryKindInAndOutKeepsItsPinsSettingsThroughItsRecord) {
+    for (int kind = 0; kind < kMidiKindCount; ++kind) {
+        for (bool receive : {false, true}) {
+            SCOPED_TRACE(std::to_string(kind) + (receive ? " in" : " out"));
+            std::unique_ptr<TMIDIInterface> stored;
+            if (receive) {
+                stored = Make<TMIDIReceiveInterface>(1, kind);
+            } else {
+                stored = Make<TMIDIInterface>(1, kind);
+            }
+            ASSERT_NE(stored->Port, nullptr);
+            for (auto& pin : stored->Port->Pins) {
+                pin->Description = "Lautstaerke";
+                pin->RangeMax = 127.0L;
+                pin->Factor = 2.0L;
+                pin->Offset = 1.0L;
+            }
+            stored->BuildPinTable();
+            const QByteArray record = WriteRecord([&](QIODevice* s, TWriter& w) { stored->writeToStream(s, w); });
+            std::unique_ptr<TMIDIInterface> loaded;
+            if (receive) {
+                loaded = std::make_unique<TMIDIReceiveInterface>();
+            } else {
+                loaded = std::make_unique<TMIDIInterface>();
+            }
+            ReadRecord(record, [&](QIODevice* s, TReader& r) { loaded->readFromStream(s, r); });
+            ASSERT_NE(loaded->Port, nullptr);
+            EXPECT_EQ(loaded->MessageKind, kind);
+            ASSERT_EQ(loaded->Port->Pins.size(), stored->Port->Pins.size());
+            for (std::size_t i = 0; i < loaded->Port->Pins.size(); ++i) {
+                const TPin& pin = *loaded->Port->Pins[i];
+                EXPECT_EQ(pin.Label, stored->Port->Pins[i]->Label);
+                EXPECT_EQ(pin.Description, "Lautstaerke");
+                EXPECT_EQ(double(pin.RangeMax), 127.0);
+                EXPECT_EQ(double(pin.Factor), 2.0);
+                EXPECT_EQ(double(pin.Offset), 1.0);
+            }
+        }
+    }
 }
 
 TEST_F(MidiTest, ReceiveFiltersSurviveTheRecord) {
