@@ -131,7 +131,11 @@ void TSegment::MoveBy(int dx, int dy) {
     Y2 += dy;
 }
 
-void TSegment::GetOuterRect(TRect& rect) const { rect = TRect{X - 8, Y - 8, X2 + 8, Y2 + 8}; }
+void TSegment::GetOuterRect(TRect& rect) const {
+    // A straight piece runs left to right or top to bottom; a slanting one (a wire end that followed
+    // its pin) may run upwards.
+    rect = TRect{std::min(X, X2) - 8, std::min(Y, Y2) - 8, std::max(X, X2) + 8, std::max(Y, Y2) + 8};
+}
 
 void TSegment::WriteToStream(QIODevice* stream, TWriter& writer) {
     TBauteil::WriteToStream(stream, writer);

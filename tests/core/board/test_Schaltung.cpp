@@ -725,6 +725,21 @@ TEST_F(BoardFixture, WiresFollowThePinsThatRemainWhenAComponentsPinsChange) {
     EXPECT_TRUE(EndsAt(*e0, StubEnd(*gate->Inputs[0])));
     EXPECT_TRUE(EndsAt(*e1, e1Place));  // E1 is gone: its wire stays
 
+    // A wire drawn to the output's place runs slanting once the output moved down: upwards from
+    // its new place. It is still drawn where it lies and found under the pointer.
+    gate->SetInputCount(2);
+    const QPoint far = StubEnd(*gate->Outputs[0]) + QPoint(300, 0);
+    TSegment* slant = board->CreateSegment(StubEnd(*gate->Outputs[0]), far);
+    gate->SetInputCount(4);
+    ASSERT_TRUE(EndsAt(*slant, StubEnd(*gate->Outputs[0])));
+    ASSERT_TRUE(slant->IsDiagonal());
+    TRect outer;
+    slant->GetOuterRect(outer);
+    for (const QPoint p : {slant->StartPoint(), slant->EndPoint()}) {
+        EXPECT_TRUE(p.x() > outer.Left && p.x() < outer.Right && p.y() > outer.Top && p.y() < outer.Bottom);
+    }
+    EXPECT_TRUE(slant->HitTest((slant->StartPoint() + slant->EndPoint()) / 2, nullptr));
+
     // The properties of one component given to another of its class: the record lays the pins out
     // at the source's place on the way; the wires follow the target's pins that remain.
     auto* source = PlaceComponent<TBoardTestGate>(*board, 4000, 1000);
