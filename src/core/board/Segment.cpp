@@ -343,13 +343,22 @@ void TPlatine::MoveWiresWithPins(TIOBauteil& component) {
     }
     std::vector<bool> taken(noted->Places.size(), false);
     std::vector<std::pair<QPoint, QPoint>> moves;
+    const auto take = [&](const TBauteilPin& pin, int found) {
+        taken[static_cast<std::size_t>(found)] = true;
+        const QPoint from = noted->Places[static_cast<std::size_t>(found)].End;
+        const QPoint to(pin.StubX, pin.StubY);
+        if (from != to) moves.emplace_back(from, to);
+    };
+    // First every pin of a label it had before (the same pin first, then the first of that label in
+    // order); then a pin whose label is new, relabelled in its place: the same pin at the same place
+    // of its side. Pins made anew may come where freed ones lay in memory, so a pin's address alone
+    // never outweighs a label.
+    std::vector<const TBauteilPin*> unmatched;
     for (const bool input : {true, false}) {
         const auto& pins = input ? component.Inputs : component.Outputs;
-        for (std::size_t i = 0; i < pins.size(); ++i) {
-            const TBauteilPin& pin = *pins[i];
+        for (const auto& p : pins) {
+            const TBauteilPin& pin = *p;
             const std::string& label = pin.PinLabel.str();
-            // The pin of the same label (the same pin first, then the first of that label in order);
-            // else the same pin in the same place of its side, relabelled.
             int found = -1;
             for (std::size_t j = 0; j < noted->Places.size(); ++j) {
                 const TPinPlace& place = noted->Places[j];
@@ -360,21 +369,29 @@ void TPlatine::MoveWiresWithPins(TIOBauteil& component) {
                 }
                 if (found < 0) found = static_cast<int>(j);
             }
-            if (found < 0) {
-                for (std::size_t j = 0; j < noted->Places.size(); ++j) {
-                    const TPinPlace& place = noted->Places[j];
-                    if (!taken[j] && place.Input == input && place.Pin == &pin && place.Index == static_cast<int>(i)) {
-                        found = static_cast<int>(j);
-                        break;
-                    }
-                }
+            if (found >= 0) {
+                take(pin, found);
+            } else {
+                unmatched.push_back(&pin);
             }
-            if (found < 0) continue;
-            taken[static_cast<std::size_t>(found)] = true;
-            const QPoint from = noted->Places[static_cast<std::size_t>(found)].End;
-            const QPoint to(pin.StubX, pin.StubY);
-            if (from != to) moves.emplace_back(from, to);
-                }
+        }
+    }
+    for (const bool input : {true, false}) {
+        const auto& pins = input ? component.Inputs : component.Outputs;
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+            const TBauteilPin& pin = *pins[i];
+            if (std::find(unmatched.begin(), unmatched.end(), &pin) == unmatched.end()) continue;
+            for (std::size_t j = 0; j < noted->Places.size(); ++j) {
+                const TPinPlace& place = noted->Places[j];
+                if (taken[j] || place.Input != input || place.Pin != &pin || place.Index != static_cast<int>(i)) continue;
+                // The pin's old label must be gone: else that label's pin stands for it.
+                const bool labelStays = std::any_of(pins.begin(), pins.end(), [&](const auto& other) {
+                    return other->PinLabel.str() == place.Label;
+                });
+                if (!labelStays) take(pin, static_cast<int>(j));
+                break;
+            }
+        }
     }
     if (!moves.empty()) MoveWireEnds(component, moves);
 }
