@@ -75,16 +75,21 @@ std::map<std::string, std::string> PinsByPlace(TIOInterface& driver) {
     return pins;
 }
 
+// Drivers whose pins' edited range is symmetric: the LabJack U12's analog inputs take the range of
+// the channel dialog's choice (plus and minus the same voltage), and a record read gives them so.
+bool SymmetricRanges(const TIOInterface& driver) { return driver.ClassName() == "TLabJack_U12"; }
+
 // Every pin a comment of its own (and a range where the pin's range is the user's to edit).
 void GiveSettings(TIOInterface& driver, const std::string& mark) {
+    const bool symmetric = SymmetricRanges(driver);
     for (std::size_t p = 0; p < driver.SubPorts.size(); ++p) {
         auto& port = driver.SubPorts[p];
         for (std::size_t i = 0; i < port->Pins.size(); ++i) {
             TPin& pin = *port->Pins[i];
             pin.Description = "Kessel " + mark + "." + std::to_string(p) + "." + std::to_string(i);
             if (pin.RangeEditable) {
-                pin.RangeMin = -3.0L;
-                pin.RangeMax = 77.0L;
+                pin.RangeMin = symmetric ? -20.0L : -3.0L;
+                pin.RangeMax = symmetric ? 20.0L : 77.0L;
             }
         }
     }
@@ -329,10 +334,11 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
 }
 
 // Rows that give the port pins of another kind under the labels of the old ones (their pins are
-// not the pins that were there), and drivers whose pins' ranges follow a setting of their own.
+// not the pins that were there), and drivers whose pins' ranges follow a setting of their own at
+// their dialog's OK (the pins keep their settings through the records).
 struct TOtherKind {
     const char* name;
-    const char* row;  // nullptr: every round
+    const char* row;  // nullptr: every round; "": every row changed
     const char* why;
 };
 const TOtherKind kOtherKinds[] = {
@@ -342,8 +348,7 @@ const TOtherKind kOtherKinds[] = {
     {"TPMD1408FS", "Modus", "differential inputs are pins of another kind (range and coupling)"},
     {"TWettersensor", "Adresse", "another address is another sensor with its own measurand"},
     {"TIDSInterface", "Device", "another device leaves the port standing for no subdevice"},
-    {"TDAC416", nullptr, "the outputs' range follows the card's range setting"},
-    {"TLabJack_U12", nullptr, "the inputs' range follows the gain setting"},
+    {"TDAC416", "", "every OK of its dialog gives the outputs the range of the card's range and mode rows"},
 };
 
 const TOtherKind* OtherKind(const std::string& name, const test::TRow* row) {
@@ -382,7 +387,10 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
             const test::TRow* row = round == 0 ? nullptr : &shown[round - 1];
             if (row != nullptr && row->kind != test::TRowKind::List && row->kind != test::TRowKind::Number) continue;
             SCOPED_TRACE(row == nullptr ? std::string("as placed") : "row " + ToCp1252(row->caption));
-            const bool otherKind = OtherKind(name, row) != nullptr;
+            const TOtherKind* kind = OtherKind(name, row);
+            const bool otherKind = kind != nullptr;
+            // The settings given after the dialog's OK go through the records all the same.
+            const bool otherRecords = otherKind && (kind->row == nullptr || *kind->row != '\0');
             GiveSettings(*component->Driver, std::to_string(round));
             if (row != nullptr) {
                 const std::map<std::string, std::string> before = PinsByPlace(*component->Driver);
@@ -392,8 +400,13 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
                 // A pin at its place with its label remains: it keeps what it had.
                 for (const auto& [place, settings] : PinsByPlace(*component->Driver)) {
                     const auto was = before.find(place);
-                    if (!otherKind && was != before.end()) {
+                    if (was == before.end()) continue;
+                    if (!otherKind) {
                         EXPECT_EQ(settings, was->second) << place;
+                    } else if (!otherRecords) {
+                        // A range the row gives: the comment stays.
+                        EXPECT_EQ(settings.substr(0, settings.find(" range")), was->second.substr(0, was->second.find(" range")))
+                            << place;
                     }
                 }
                 GiveSettings(*component->Driver, std::to_string(round));
@@ -404,7 +417,7 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
             TBTHardware* pasted = CopyAndPaste(*component);
             EXPECT_NE(pasted, nullptr) << "copied and pasted";
             if (pasted != nullptr) {
-                if (!otherKind) {
+                if (!otherRecords) {
                     EXPECT_EQ(PinSettings(*pasted->Driver), settings) << "copied and pasted";
                 }
                 EXPECT_EQ(ComponentPins(*pasted), pins) << "copied and pasted";
@@ -414,7 +427,7 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
             component = SavedAndOpened();
             EXPECT_NE(component, nullptr) << "saved and opened";
             if (component == nullptr) break;
-            if (!otherKind) {
+            if (!otherRecords) {
                 EXPECT_EQ(PinSettings(*component->Driver), settings) << "saved and opened";
             }
             EXPECT_EQ(ComponentPins(*component), pins) << "saved and opened";

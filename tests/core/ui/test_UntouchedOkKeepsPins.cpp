@@ -6,6 +6,7 @@
 // configuration window opens every driver's dialog and confirms it untouched: the record, every
 // pin's settings and every pin's value (a reading the run holds) stay, and nothing starts again.
 // The run's steps are held meanwhile (the step timer off), so that a value is what the OK left.
+// Every maker's library the build has a stand-in of is there, so that every driver opens its dialog.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -31,9 +32,10 @@
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Tree.h"
-#include "core/ui/QuietMachine.h"
+#include "core/ui/AllLibraries.h"
 #include "core/ui/RunWindowTest.h"
 #include "frontpanel/ui/Frontpl.h"
+#include "hardware/boards/Io_Phidgets_IFK.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/ui/Pin_edit.h"
 
@@ -46,6 +48,11 @@ using test::SpinUntil;
 // The classes whose dialog reaches their device itself: the component stops for the dialog and
 // starts again when the window closes, and its readings start afresh.
 bool DialogUsesTheDevice(const std::string& name) { return name == "TVOLQUR_CALVIR"; }
+
+// The classes whose every step waits for their device (10 to 200 ms) while the circuit steps: each
+// wait steps the others, whose waits step the rest in turn, so that one step of a board with six of
+// them takes minutes. In a run each goes alone.
+bool WaitsInEveryStep(const std::string& name) { return FindClass(name).InheritsFrom(TPhidgets::ClassInfo()); }
 
 TIOInterface& DriverOf(TIOBauteil& component) { return *dynamic_cast<TBTHardware&>(component).Driver; }
 
@@ -208,6 +215,8 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::TQuietMachine machine;
+    // Every maker's library the build has: each driver's dialog and pins as on a machine with them.
+    test::TAllLibraries libraries;
     AnswerQuickly();
     // The slow speed: the run steps on its step timer, which the walk holds.
     form->Run().SetSpeed(false);
@@ -222,7 +231,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
     for (const std::string& name : test::PlaceableClasses()) {
         if (!FindClass(name).InheritsFrom(TIOInterface::ClassInfo())) continue;
         ++drivers;
-        if (test::DrivesThePortsLines(name)) {
+        if (test::DrivesThePortsLines(name) || WaitsInEveryStep(name)) {
             groups.push_back({name});
             groups.emplace_back();
             continue;
@@ -274,6 +283,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
             const QPoint at = view->visualItemRect(item).center();
             if (view->itemAt(at) != item) return true;
             ++next;
+            fprintf(stderr, "TRACE entry %s\n", entries[next - 1].c_str());
             pending = true;
             QWidget* port = view->viewport();
             QTimer::singleShot(0, tree, [port, at, &pending] {
@@ -326,6 +336,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         for (TPlaced& p : placed) {
             SCOPED_TRACE(p.name);
             TIOInterface& driver = DriverOf(*p.component);
+            fprintf(stderr, "TRACE design %s\n", p.name.c_str());
             Dialog(*p.component, TDo::TypeComments);
             withDialog += dialogs > 0 ? 1 : 0;
             EXPECT_EQ(TypedPins(driver), typed) << "the comments typed are what the OK left";
@@ -340,6 +351,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         // The run. Its steps are held while the window is open, so that what a step reads or a
         // wire drives does not cover what the OK did; every driver pin holds a value of its own (as
         // if a device had delivered it).
+        fprintf(stderr, "TRACE run %s..%s\n", group.front().c_str(), group.back().c_str());
         ASSERT_NO_FATAL_FAILURE(StartRunByKey());
         ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
         ASSERT_TRUE(form->Run().Running());
@@ -361,7 +373,9 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         const int restarts = form->RestartsByRunWindows();
         const int64_t step = Board().StepCounter;
 
+        fprintf(stderr, "TRACE config\n");
         EXPECT_EQ(configurationWindow(), "");
+        fprintf(stderr, "TRACE stop\n");
         EXPECT_EQ(dialogs, withDialog);
         EXPECT_TRUE(form->Run().Running());
         EXPECT_EQ(form->RestartsByRunWindows(), restarts + expected) << "an untouched OK starts nothing again";
