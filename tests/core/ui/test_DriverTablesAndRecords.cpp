@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "core/ui/DialogRows.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/PinProbes.h"
+#include "core/ui/PinWires.h"
 #include "core/ui/RunWindowTest.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -118,6 +120,46 @@ std::string TableMismatch(TBTHardware& component) {
              << " outputs, the driver's table " << inputs << " and " << outputs;
     }
     return text.str();
+}
+
+// A pin of another component of the board by its component's tag and number, its side and place
+// (what a board saved and opened again has, too).
+std::string PinOfBoard(TPlatine& board, const TBauteilPin* pin) {
+    for (const auto& object : board.Objects) {
+        const auto* component = dynamic_cast<const TIOBauteil*>(object.get());
+        if (component == nullptr) continue;
+        const std::string name = component->TypeTag + std::to_string(component->Number);
+        for (std::size_t k = 0; k < component->Inputs.size(); ++k) {
+            if (component->Inputs[k].get() == pin) return name + " input " + std::to_string(k);
+        }
+        for (std::size_t k = 0; k < component->Outputs.size(); ++k) {
+            if (component->Outputs[k].get() == pin) return name + " output " + std::to_string(k);
+        }
+    }
+    return "a pin of no component";
+}
+
+// Every pin of the component by its side, label and count, with the pins its wires reach.
+std::map<std::string, std::set<std::string>> NetsOf(TPlatine& board, TIOBauteil& component) {
+    std::map<std::string, std::set<std::string>> nets;
+    test::ForEachNamedPin(component, [&](const test::TPinName& name, const TBauteilPin& pin) {
+        std::set<std::string>& net = nets[test::Text(name)];
+        for (const test::TPinName& reached : test::NetAt(board, component, QPoint(pin.StubX, pin.StubY))) {
+            net.insert(reached.other == nullptr ? test::Text(reached) : PinOfBoard(board, reached.other));
+        }
+    });
+    return nets;
+}
+
+// The pins that remain (of the same side and label) reach what they reached.
+void ExpectRemainingPinsKeepTheirNets(const std::map<std::string, std::set<std::string>>& before,
+                                      const std::map<std::string, std::set<std::string>>& after) {
+    for (const auto& [pin, net] : after) {
+        const auto was = before.find(pin);
+        if (was == before.end()) continue;
+        EXPECT_EQ(net, was->second) << pin << ": its wires reach other pins";
+        EXPECT_FALSE(net.empty()) << pin << ": no wire on it";
+    }
 }
 
 class DriverTablesAndRecords : public test::BoardClickTest {
@@ -254,6 +296,8 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
     test::ScopedLanguage german(0);
     test::TQuietMachine machine;
     test::TAllLibraries libraries;
+    RegisterClass<test::TPinDriveProbe>();
+    RegisterClass<test::TPinReadProbe>();
     form->Run().SetSpeed(false);
     Panel()->Options.HWBtn = true;
     auto* hardwareButton = Panel()->findChild<QToolButton*>(QStringLiteral("HWBtn"));
@@ -288,6 +332,13 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
                 GiveSettings(*component->Driver, "p");
                 const std::vector<std::string> placed = PinSettings(*component->Driver);
                 ASSERT_EQ(TableMismatch(*component), "");
+                // A wire on every pin: a probe drives each input, one reads each output.
+                auto* drive = dynamic_cast<test::TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
+                auto* read = dynamic_cast<test::TPinReadProbe*>(PasteByName("TPinReadProbe"));
+                ASSERT_TRUE(drive != nullptr && read != nullptr);
+                test::WireUp(Board(), *drive, *component, *read, 6000, 3000);
+                const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *component);
+                const std::map<std::string, std::set<std::string>> nets = NetsOf(Board(), *component);
 
                 qputenv("FAKE_PHIDGET_COUNTS", device.counts);
                 if (device.fail) qputenv("FAKE_PHIDGET_COUNT_FAIL", "1");
@@ -303,6 +354,7 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
                         test::ClickInPanelWindow(*hardwareButton);
                         EXPECT_TRUE(SpinUntil([&] { return overviews > before && QApplication::activeModalWidget() == nullptr; }, 60000));
                         EXPECT_EQ(TableMismatch(*component), "") << "in the run";
+                        test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, true);
                         const int64_t until = Board().StepCounter + 3;
                         EXPECT_TRUE(SpinUntil([&] { return !form->Run().Running() || Board().StepCounter >= until; }, 60000));
                         EXPECT_TRUE(form->Run().Running()) << "the run goes on";
@@ -320,12 +372,21 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
                         break;
                 }
                 EXPECT_EQ(TableMismatch(*component), "");
+                // A project read that finds another layout: the wires read lie where the pins stored
+                // lay, and the record names no pin, so their ends are not taken along.
+                const bool readAnotherLayout =
+                    road.road == TRoad::SavedAndOpened && !device.fail && std::string(device.counts) != "8,8,8";
+                if (road.road != TRoad::SavedAndOpened) {
+                    test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, false);
+                }
+                if (!readAnotherLayout) ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *component));
                 if (!device.fail && std::string(device.counts) == "8,8,8") {
                     EXPECT_EQ(PinSettings(*component->Driver), placed) << "a layout as placed changes nothing";
                 }
                 // The next start runs on the table the component has.
                 EXPECT_EQ(RunSteps(), "");
                 EXPECT_EQ(TableMismatch(*component), "");
+                if (!readAnotherLayout) ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *component));
             }
         }
     }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/board/BoardTestSupport.h"
+#include "core/run/RunServices.h"
 #include "core/run/RunWindow.h"
 #include "core/stream/Codepage.h"
 #include "core/ui/BoardClickFixture.h"
@@ -35,7 +36,6 @@
 #include "core/ui/AllLibraries.h"
 #include "core/ui/RunWindowTest.h"
 #include "frontpanel/ui/Frontpl.h"
-#include "hardware/boards/Io_Phidgets_IFK.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/ui/Pin_edit.h"
 
@@ -49,10 +49,26 @@ using test::SpinUntil;
 // starts again when the window closes, and its readings start afresh.
 bool DialogUsesTheDevice(const std::string& name) { return name == "TVOLQUR_CALVIR"; }
 
-// The classes whose every step waits for their device (10 to 200 ms) while the circuit steps: each
-// wait steps the others, whose waits step the rest in turn, so that one step of a board with six of
-// them takes minutes. In a run each goes alone.
-bool WaitsInEveryStep(const std::string& name) { return FindClass(name).InheritsFrom(TPhidgets::ClassInfo()); }
+// Many drivers wait for their device inside their step (2 to 200 ms with their libraries, for each
+// channel), and a wait steps the board: the others' waits in that step step the board in turn, so
+// that one step of a board with eight of them takes minutes. The walk holds the run's steps anyway:
+// while it lasts, a driver's wait only waits.
+class TWaitsStepNothing {
+public:
+    TWaitsStepNothing() : saved_(HardwareRunHooks()) {
+        THardwareRunHooks hooks = saved_;
+        hooks.SetWaitCallback = [set = saved_.SetWaitCallback](TBauteil& component, const std::function<void()>&) {
+            if (set) set(component, nullptr);
+        };
+        SetHardwareRunHooks(std::move(hooks));
+    }
+    ~TWaitsStepNothing() { SetHardwareRunHooks(saved_); }
+    TWaitsStepNothing(const TWaitsStepNothing&) = delete;
+    TWaitsStepNothing& operator=(const TWaitsStepNothing&) = delete;
+
+private:
+    THardwareRunHooks saved_;
+};
 
 TIOInterface& DriverOf(TIOBauteil& component) { return *dynamic_cast<TBTHardware&>(component).Driver; }
 
@@ -217,6 +233,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
     test::TQuietMachine machine;
     // Every maker's library the build has: each driver's dialog and pins as on a machine with them.
     test::TAllLibraries libraries;
+    TWaitsStepNothing waits;
     AnswerQuickly();
     // The slow speed: the run steps on its step timer, which the walk holds.
     form->Run().SetSpeed(false);
@@ -231,7 +248,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
     for (const std::string& name : test::PlaceableClasses()) {
         if (!FindClass(name).InheritsFrom(TIOInterface::ClassInfo())) continue;
         ++drivers;
-        if (test::DrivesThePortsLines(name) || WaitsInEveryStep(name)) {
+        if (test::DrivesThePortsLines(name)) {
             groups.push_back({name});
             groups.emplace_back();
             continue;
