@@ -300,7 +300,6 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
             const QPoint at = view->visualItemRect(item).center();
             if (view->itemAt(at) != item) return true;
             ++next;
-            fprintf(stderr, "TRACE entry %s\n", entries[next - 1].c_str());
             pending = true;
             QWidget* port = view->viewport();
             QTimer::singleShot(0, tree, [port, at, &pending] {
@@ -353,7 +352,6 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         for (TPlaced& p : placed) {
             SCOPED_TRACE(p.name);
             TIOInterface& driver = DriverOf(*p.component);
-            fprintf(stderr, "TRACE design %s\n", p.name.c_str());
             Dialog(*p.component, TDo::TypeComments);
             withDialog += dialogs > 0 ? 1 : 0;
             EXPECT_EQ(TypedPins(driver), typed) << "the comments typed are what the OK left";
@@ -368,7 +366,6 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         // The run. Its steps are held while the window is open, so that what a step reads or a
         // wire drives does not cover what the OK did; every driver pin holds a value of its own (as
         // if a device had delivered it).
-        fprintf(stderr, "TRACE run %s..%s\n", group.front().c_str(), group.back().c_str());
         ASSERT_NO_FATAL_FAILURE(StartRunByKey());
         ASSERT_TRUE(SpinUntil([&] { return QApplication::activeModalWidget() == nullptr; }, 300000));
         ASSERT_TRUE(form->Run().Running());
@@ -390,9 +387,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         const int restarts = form->RestartsByRunWindows();
         const int64_t step = Board().StepCounter;
 
-        fprintf(stderr, "TRACE config\n");
         EXPECT_EQ(configurationWindow(), "");
-        fprintf(stderr, "TRACE stop\n");
         EXPECT_EQ(dialogs, withDialog);
         EXPECT_TRUE(form->Run().Running());
         EXPECT_EQ(form->RestartsByRunWindows(), restarts + expected) << "an untouched OK starts nothing again";
