@@ -33,6 +33,7 @@
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Tree.h"
+#include "core/ui/PinProbes.h"
 #include "core/ui/AllLibraries.h"
 #include "core/ui/RunWindowTest.h"
 #include "frontpanel/ui/Frontpl.h"
@@ -317,10 +318,15 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         if (!done) return "the configuration window did not close: entry " + std::to_string(next);
         return {};
     };
+    // Counts the run's steps (the board's own count starts again with every reading of the rate).
+    RegisterClass<test::TPinReadProbe>();
+    auto* tally = dynamic_cast<test::TPinReadProbe*>(PasteByName("TPinReadProbe"));
+    ASSERT_NE(tally, nullptr);
+    tally->MoveBy(300 - tally->X, 5000 - tally->Y);
     // The run's steps: `count` more.
     const auto steps = [&](int count) {
-        const int64_t until = Board().StepCounter + count;
-        return SpinUntil([&] { return Board().StepCounter >= until; }, 300000);
+        const int64_t until = tally->Steps + count;
+        return SpinUntil([&] { return tally->Steps >= until; }, 300000);
     };
 
     std::size_t walked = 0;
@@ -385,7 +391,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         int expected = 0;
         for (const TPlaced& p : placed) expected += DialogUsesTheDevice(p.name) ? 1 : 0;
         const int restarts = form->RestartsByRunWindows();
-        const int64_t step = Board().StepCounter;
+        const int64_t step = tally->Steps;
 
         EXPECT_EQ(configurationWindow(), "");
         EXPECT_EQ(dialogs, withDialog);
@@ -397,7 +403,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
             EXPECT_EQ(TRunWindow::Record(*p.component).toHex().toStdString(), p.record.toHex().toStdString());
             EXPECT_EQ(PinSettings(driver), p.pins);
             // A driver started again reads afresh.
-            if (DialogUsesTheDevice(p.name) || Board().StepCounter != step) continue;
+            if (DialogUsesTheDevice(p.name) || tally->Steps != step) continue;
             const std::vector<long double> now = PinValues(driver);
             const std::vector<long double>& held = values[p.component];
             ASSERT_EQ(now.size(), held.size());
@@ -405,7 +411,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
                 EXPECT_TRUE(Same(now[i], held[i])) << p.pins[i] << ": " << double(held[i]) << " became " << double(now[i]);
             }
         }
-        EXPECT_EQ(Board().StepCounter, step) << "the steps were held";
+        EXPECT_EQ(tally->Steps, step) << "the steps were held";
         // The run goes on.
         form->Run().SimTimer().SetEnabled(true);
         ASSERT_TRUE(steps(1));
@@ -414,6 +420,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         for (TPlaced& p : placed) Remove(p.component);
     }
     handler = nullptr;
+    Remove(tally);
     EXPECT_EQ(walked, drivers);
     // The pins button of most drivers: the walk typed comments.
     EXPECT_GT(typedDrivers, 60);
