@@ -51,9 +51,10 @@ void TDAOutPort::writeToStream(QIODevice* stream, TWriter& writer) {
 
 void TDAOutPort::readFromStream(QIODevice* stream, TReader& reader) {
     TAOutPort::readFromStream(stream, reader);
+    // The pins read back are the ones stored, with the range the user may have given them in the
+    // pin dialog: the range setting gives the pins their range when it is chosen, not when read.
     Range = reader.ReadInteger();
     Unipolar = reader.ReadBoolean();
-    SetRange();
 }
 
 TDigitalOutPort::TDigitalOutPort() {

@@ -46,6 +46,7 @@ public:
     }
     std::string GetTypeName() const override { return "Leser"; }
     void Calculate() override {
+        ++Steps;
         Last.resize(Inputs.size());
         for (int k = 0; k < static_cast<int>(Inputs.size()); ++k) {
             const long double v = GetInputValue(k);
@@ -55,6 +56,7 @@ public:
     }
     std::vector<long double> Last;
     int MarkReads = 0;
+    int64_t Steps = 0;  // the steps it was calculated in (the board's count restarts every second)
 };
 
 // The pins of a component, inputs then outputs (removed pins are kept aside, so no new pin takes

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "core/ui/DialogRows.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/PinProbes.h"
+#include "core/ui/PinWires.h"
 #include "core/ui/RunWindowTest.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -75,16 +77,21 @@ std::map<std::string, std::string> PinsByPlace(TIOInterface& driver) {
     return pins;
 }
 
+// Drivers whose pins' edited range is symmetric: the LabJack U12's analog inputs take the range of
+// the channel dialog's choice (plus and minus the same voltage), and a record read gives them so.
+bool SymmetricRanges(const TIOInterface& driver) { return driver.ClassName() == "TLabJack_U12"; }
+
 // Every pin a comment of its own (and a range where the pin's range is the user's to edit).
 void GiveSettings(TIOInterface& driver, const std::string& mark) {
+    const bool symmetric = SymmetricRanges(driver);
     for (std::size_t p = 0; p < driver.SubPorts.size(); ++p) {
         auto& port = driver.SubPorts[p];
         for (std::size_t i = 0; i < port->Pins.size(); ++i) {
             TPin& pin = *port->Pins[i];
             pin.Description = "Kessel " + mark + "." + std::to_string(p) + "." + std::to_string(i);
             if (pin.RangeEditable) {
-                pin.RangeMin = -3.0L;
-                pin.RangeMax = 77.0L;
+                pin.RangeMin = symmetric ? -20.0L : -3.0L;
+                pin.RangeMax = symmetric ? 20.0L : 77.0L;
             }
         }
     }
@@ -113,6 +120,46 @@ std::string TableMismatch(TBTHardware& component) {
              << " outputs, the driver's table " << inputs << " and " << outputs;
     }
     return text.str();
+}
+
+// A pin of another component of the board by its component's tag and number, its side and place
+// (what a board saved and opened again has, too).
+std::string PinOfBoard(TPlatine& board, const TBauteilPin* pin) {
+    for (const auto& object : board.Objects) {
+        const auto* component = dynamic_cast<const TIOBauteil*>(object.get());
+        if (component == nullptr) continue;
+        const std::string name = component->TypeTag + std::to_string(component->Number);
+        for (std::size_t k = 0; k < component->Inputs.size(); ++k) {
+            if (component->Inputs[k].get() == pin) return name + " input " + std::to_string(k);
+        }
+        for (std::size_t k = 0; k < component->Outputs.size(); ++k) {
+            if (component->Outputs[k].get() == pin) return name + " output " + std::to_string(k);
+        }
+    }
+    return "a pin of no component";
+}
+
+// Every pin of the component by its side, label and count, with the pins its wires reach.
+std::map<std::string, std::set<std::string>> NetsOf(TPlatine& board, TIOBauteil& component) {
+    std::map<std::string, std::set<std::string>> nets;
+    test::ForEachNamedPin(component, [&](const test::TPinName& name, const TBauteilPin& pin) {
+        std::set<std::string>& net = nets[test::Text(name)];
+        for (const test::TPinName& reached : test::NetAt(board, component, QPoint(pin.StubX, pin.StubY))) {
+            net.insert(reached.other == nullptr ? test::Text(reached) : PinOfBoard(board, reached.other));
+        }
+    });
+    return nets;
+}
+
+// The pins that remain (of the same side and label) reach what they reached.
+void ExpectRemainingPinsKeepTheirNets(const std::map<std::string, std::set<std::string>>& before,
+                                      const std::map<std::string, std::set<std::string>>& after) {
+    for (const auto& [pin, net] : after) {
+        const auto was = before.find(pin);
+        if (was == before.end()) continue;
+        EXPECT_EQ(net, was->second) << pin << ": its wires reach other pins";
+        EXPECT_FALSE(net.empty()) << pin << ": no wire on it";
+    }
 }
 
 class DriverTablesAndRecords : public test::BoardClickTest {
@@ -249,6 +296,8 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
     test::ScopedLanguage german(0);
     test::TQuietMachine machine;
     test::TAllLibraries libraries;
+    RegisterClass<test::TPinDriveProbe>();
+    RegisterClass<test::TPinReadProbe>();
     form->Run().SetSpeed(false);
     Panel()->Options.HWBtn = true;
     auto* hardwareButton = Panel()->findChild<QToolButton*>(QStringLiteral("HWBtn"));
@@ -283,6 +332,13 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
                 GiveSettings(*component->Driver, "p");
                 const std::vector<std::string> placed = PinSettings(*component->Driver);
                 ASSERT_EQ(TableMismatch(*component), "");
+                // A wire on every pin: a probe drives each input, one reads each output.
+                auto* drive = dynamic_cast<test::TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
+                auto* read = dynamic_cast<test::TPinReadProbe*>(PasteByName("TPinReadProbe"));
+                ASSERT_TRUE(drive != nullptr && read != nullptr);
+                test::WireUp(Board(), *drive, *component, *read, 6000, 3000);
+                const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *component);
+                const std::map<std::string, std::set<std::string>> nets = NetsOf(Board(), *component);
 
                 qputenv("FAKE_PHIDGET_COUNTS", device.counts);
                 if (device.fail) qputenv("FAKE_PHIDGET_COUNT_FAIL", "1");
@@ -298,6 +354,7 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
                         test::ClickInPanelWindow(*hardwareButton);
                         EXPECT_TRUE(SpinUntil([&] { return overviews > before && QApplication::activeModalWidget() == nullptr; }, 60000));
                         EXPECT_EQ(TableMismatch(*component), "") << "in the run";
+                        test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, true);
                         const int64_t until = Board().StepCounter + 3;
                         EXPECT_TRUE(SpinUntil([&] { return !form->Run().Running() || Board().StepCounter >= until; }, 60000));
                         EXPECT_TRUE(form->Run().Running()) << "the run goes on";
@@ -315,12 +372,21 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
                         break;
                 }
                 EXPECT_EQ(TableMismatch(*component), "");
+                // A project read that finds another layout: the wires read lie where the pins stored
+                // lay, and the record names no pin, so their ends are not taken along.
+                const bool readAnotherLayout =
+                    road.road == TRoad::SavedAndOpened && !device.fail && std::string(device.counts) != "8,8,8";
+                if (road.road != TRoad::SavedAndOpened) {
+                    test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, false);
+                }
+                if (!readAnotherLayout) ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *component));
                 if (!device.fail && std::string(device.counts) == "8,8,8") {
                     EXPECT_EQ(PinSettings(*component->Driver), placed) << "a layout as placed changes nothing";
                 }
                 // The next start runs on the table the component has.
                 EXPECT_EQ(RunSteps(), "");
                 EXPECT_EQ(TableMismatch(*component), "");
+                if (!readAnotherLayout) ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *component));
             }
         }
     }
@@ -329,10 +395,11 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
 }
 
 // Rows that give the port pins of another kind under the labels of the old ones (their pins are
-// not the pins that were there), and drivers whose pins' ranges follow a setting of their own.
+// not the pins that were there), and drivers whose pins' ranges follow a setting of their own at
+// their dialog's OK (the pins keep their settings through the records).
 struct TOtherKind {
     const char* name;
-    const char* row;  // nullptr: every round
+    const char* row;  // nullptr: every round; "": every row changed
     const char* why;
 };
 const TOtherKind kOtherKinds[] = {
@@ -342,8 +409,7 @@ const TOtherKind kOtherKinds[] = {
     {"TPMD1408FS", "Modus", "differential inputs are pins of another kind (range and coupling)"},
     {"TWettersensor", "Adresse", "another address is another sensor with its own measurand"},
     {"TIDSInterface", "Device", "another device leaves the port standing for no subdevice"},
-    {"TDAC416", nullptr, "the outputs' range follows the card's range setting"},
-    {"TLabJack_U12", nullptr, "the inputs' range follows the gain setting"},
+    {"TDAC416", "", "every OK of its dialog gives the outputs the range of the card's range and mode rows"},
 };
 
 const TOtherKind* OtherKind(const std::string& name, const test::TRow* row) {
@@ -382,7 +448,10 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
             const test::TRow* row = round == 0 ? nullptr : &shown[round - 1];
             if (row != nullptr && row->kind != test::TRowKind::List && row->kind != test::TRowKind::Number) continue;
             SCOPED_TRACE(row == nullptr ? std::string("as placed") : "row " + ToCp1252(row->caption));
-            const bool otherKind = OtherKind(name, row) != nullptr;
+            const TOtherKind* kind = OtherKind(name, row);
+            const bool otherKind = kind != nullptr;
+            // The settings given after the dialog's OK go through the records all the same.
+            const bool otherRecords = otherKind && (kind->row == nullptr || *kind->row != '\0');
             GiveSettings(*component->Driver, std::to_string(round));
             if (row != nullptr) {
                 const std::map<std::string, std::string> before = PinsByPlace(*component->Driver);
@@ -392,8 +461,13 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
                 // A pin at its place with its label remains: it keeps what it had.
                 for (const auto& [place, settings] : PinsByPlace(*component->Driver)) {
                     const auto was = before.find(place);
-                    if (!otherKind && was != before.end()) {
+                    if (was == before.end()) continue;
+                    if (!otherKind) {
                         EXPECT_EQ(settings, was->second) << place;
+                    } else if (!otherRecords) {
+                        // A range the row gives: the comment stays.
+                        EXPECT_EQ(settings.substr(0, settings.find(" range")), was->second.substr(0, was->second.find(" range")))
+                            << place;
                     }
                 }
                 GiveSettings(*component->Driver, std::to_string(round));
@@ -404,7 +478,7 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
             TBTHardware* pasted = CopyAndPaste(*component);
             EXPECT_NE(pasted, nullptr) << "copied and pasted";
             if (pasted != nullptr) {
-                if (!otherKind) {
+                if (!otherRecords) {
                     EXPECT_EQ(PinSettings(*pasted->Driver), settings) << "copied and pasted";
                 }
                 EXPECT_EQ(ComponentPins(*pasted), pins) << "copied and pasted";
@@ -414,7 +488,7 @@ TEST_F(DriverTablesAndRecords, EveryPinThatRemainsKeepsItsSettingsThroughEveryRo
             component = SavedAndOpened();
             EXPECT_NE(component, nullptr) << "saved and opened";
             if (component == nullptr) break;
-            if (!otherKind) {
+            if (!otherRecords) {
                 EXPECT_EQ(PinSettings(*component->Driver), settings) << "saved and opened";
             }
             EXPECT_EQ(ComponentPins(*component), pins) << "saved and opened";

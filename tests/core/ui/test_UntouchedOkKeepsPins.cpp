@@ -6,6 +6,7 @@
 // configuration window opens every driver's dialog and confirms it untouched: the record, every
 // pin's settings and every pin's value (a reading the run holds) stay, and nothing starts again.
 // The run's steps are held meanwhile (the step timer off), so that a value is what the OK left.
+// Every maker's library the build has a stand-in of is there, so that every driver opens its dialog.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -25,13 +26,15 @@
 #include <vector>
 
 #include "core/board/BoardTestSupport.h"
+#include "core/run/RunServices.h"
 #include "core/run/RunWindow.h"
 #include "core/stream/Codepage.h"
 #include "core/ui/BoardClickFixture.h"
 #include "core/ui/Dlg_Default.h"
 #include "core/ui/Dlg_PinPort.h"
 #include "core/ui/Dlg_Tree.h"
-#include "core/ui/QuietMachine.h"
+#include "core/ui/PinProbes.h"
+#include "core/ui/AllLibraries.h"
 #include "core/ui/RunWindowTest.h"
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/BT_Hardware.h"
@@ -46,6 +49,27 @@ using test::SpinUntil;
 // The classes whose dialog reaches their device itself: the component stops for the dialog and
 // starts again when the window closes, and its readings start afresh.
 bool DialogUsesTheDevice(const std::string& name) { return name == "TVOLQUR_CALVIR"; }
+
+// Many drivers wait for their device inside their step (2 to 200 ms with their libraries, for each
+// channel), and a wait steps the board: the others' waits in that step step the board in turn, so
+// that one step of a board with eight of them takes minutes. The walk holds the run's steps anyway:
+// while it lasts, a driver's wait only waits.
+class TWaitsStepNothing {
+public:
+    TWaitsStepNothing() : saved_(HardwareRunHooks()) {
+        THardwareRunHooks hooks = saved_;
+        hooks.SetWaitCallback = [set = saved_.SetWaitCallback](TBauteil& component, const std::function<void()>&) {
+            if (set) set(component, nullptr);
+        };
+        SetHardwareRunHooks(std::move(hooks));
+    }
+    ~TWaitsStepNothing() { SetHardwareRunHooks(saved_); }
+    TWaitsStepNothing(const TWaitsStepNothing&) = delete;
+    TWaitsStepNothing& operator=(const TWaitsStepNothing&) = delete;
+
+private:
+    THardwareRunHooks saved_;
+};
 
 TIOInterface& DriverOf(TIOBauteil& component) { return *dynamic_cast<TBTHardware&>(component).Driver; }
 
@@ -208,6 +232,9 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
     ASSERT_NO_FATAL_FAILURE(Start());
     test::ScopedLanguage german(0);
     test::TQuietMachine machine;
+    // Every maker's library the build has: each driver's dialog and pins as on a machine with them.
+    test::TAllLibraries libraries;
+    TWaitsStepNothing waits;
     AnswerQuickly();
     // The slow speed: the run steps on its step timer, which the walk holds.
     form->Run().SetSpeed(false);
@@ -291,10 +318,15 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         if (!done) return "the configuration window did not close: entry " + std::to_string(next);
         return {};
     };
+    // Counts the run's steps (the board's own count starts again with every reading of the rate).
+    RegisterClass<test::TPinReadProbe>();
+    auto* tally = dynamic_cast<test::TPinReadProbe*>(PasteByName("TPinReadProbe"));
+    ASSERT_NE(tally, nullptr);
+    tally->MoveBy(300 - tally->X, 5000 - tally->Y);
     // The run's steps: `count` more.
     const auto steps = [&](int count) {
-        const int64_t until = Board().StepCounter + count;
-        return SpinUntil([&] { return Board().StepCounter >= until; }, 300000);
+        const int64_t until = tally->Steps + count;
+        return SpinUntil([&] { return tally->Steps >= until; }, 300000);
     };
 
     std::size_t walked = 0;
@@ -359,7 +391,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         int expected = 0;
         for (const TPlaced& p : placed) expected += DialogUsesTheDevice(p.name) ? 1 : 0;
         const int restarts = form->RestartsByRunWindows();
-        const int64_t step = Board().StepCounter;
+        const int64_t step = tally->Steps;
 
         EXPECT_EQ(configurationWindow(), "");
         EXPECT_EQ(dialogs, withDialog);
@@ -371,7 +403,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
             EXPECT_EQ(TRunWindow::Record(*p.component).toHex().toStdString(), p.record.toHex().toStdString());
             EXPECT_EQ(PinSettings(driver), p.pins);
             // A driver started again reads afresh.
-            if (DialogUsesTheDevice(p.name) || Board().StepCounter != step) continue;
+            if (DialogUsesTheDevice(p.name) || tally->Steps != step) continue;
             const std::vector<long double> now = PinValues(driver);
             const std::vector<long double>& held = values[p.component];
             ASSERT_EQ(now.size(), held.size());
@@ -379,7 +411,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
                 EXPECT_TRUE(Same(now[i], held[i])) << p.pins[i] << ": " << double(held[i]) << " became " << double(now[i]);
             }
         }
-        EXPECT_EQ(Board().StepCounter, step) << "the steps were held";
+        EXPECT_EQ(tally->Steps, step) << "the steps were held";
         // The run goes on.
         form->Run().SimTimer().SetEnabled(true);
         ASSERT_TRUE(steps(1));
@@ -388,6 +420,7 @@ TEST_F(UntouchedOkKeepsPins, EveryDriverKeepsItsPinsThroughAnUntouchedOkAtDesign
         for (TPlaced& p : placed) Remove(p.component);
     }
     handler = nullptr;
+    Remove(tally);
     EXPECT_EQ(walked, drivers);
     // The pins button of most drivers: the walk typed comments.
     EXPECT_GT(typedDrivers, 60);
