@@ -357,6 +357,10 @@ void TPlatine::ReadObjects(QIODevice* stream, TReader& reader, uint8_t version) 
         }
         readBlock_ = nullptr;
         FinishReadBlock(block);
+        // The whole block is on the board, its wires too: a component's pin change moves them.
+        for (std::size_t i = firstNew; i < Objects.size(); ++i) {
+            if (auto* component = As<TIOBauteil>(Objects[i].get())) component->ReadOnBoard();
+        }
         if (file && version > 39) ReadPrintSettings(reader, print);
     } catch (...) {
         readBlock_ = nullptr;
@@ -396,7 +400,6 @@ void TPlatine::ReadOneObject(const std::string& className, QIODevice* stream, TR
         if (macro != nullptr || As<TDdeServerLink>(raw) != nullptr) block.Names = true;
         hooks_->ComponentAdded(*this, *component, stream, reader, version);
         BindObject(*raw);
-        component->ReadOnBoard();
         if (macro != nullptr) {
             block.LastMacro = macro;
             if (macro->MacroPage != nullptr) {

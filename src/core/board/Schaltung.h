@@ -156,6 +156,8 @@ public:
     // ---- circuit stream
     void ReadObjects(QIODevice* stream, TReader& reader, uint8_t version);
     void WriteObjects(QIODevice* stream, TWriter& writer, bool selectedOnly);
+    // True while ReadObjects reads its block's objects (not yet when they are all on the board).
+    bool ReadingObjects() const { return readBlock_ != nullptr; }
     // The macro record (bound to every macro of the board as its hooks).
     void ReadMacroPanel(TMakro& macro, QIODevice* stream, TReader& reader, uint8_t version);
     void WriteMacroPanel(TMakro& macro, QIODevice* stream, TWriter& writer);

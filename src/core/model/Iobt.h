@@ -105,9 +105,10 @@ public:
     // A component whose whole step the form says (core/model/CompactForm.h) fills it in and
     // returns true; the run may then step it from its compact data without calling Calculate.
     virtual bool CompactForm(TCompactForm& form) const;
-    // The board has read the component, and its element where it has one, and holds it: its pin
-    // changes reach the board from here on. A component whose pins follow what its element holds
-    // fits them here. Nothing by default.
+    // The board has read the block the component came in, its element where it has one and the
+    // block's wires, and holds them: its pin changes reach the board and move the wires on the
+    // pins that remain. A component whose pins follow what its element or its device holds fits
+    // them here. Nothing by default.
     virtual void ReadOnBoard();
 
     void SetMirrored(bool value);

@@ -390,11 +390,17 @@ int TPhidgets::RunConfigDialog() {
 }
 
 void TPhidgets::readFromStream(QIODevice* stream, TReader& reader) {
+    readStoredFromStream(stream, reader);
+    AskDeviceAfterRecord();
+}
+
+void TPhidgets::readStoredFromStream(QIODevice* stream, TReader& reader) {
     // A record that breaks off leaves the driver as it was.
     ReadDriverRecordOrRestore(*this, stream, reader,
                               [this](QIODevice* s, TReader& r) { TIOInterface::readFromStream(s, r); });
-    ReadDeviceLayout();
 }
+
+void TPhidgets::AskDeviceAfterRecord() { ReadDeviceLayout(); }
 
 void TPhidgets::GiveHandleToPorts(bool served) {
     for (auto& port : SubPorts) {

@@ -121,6 +121,8 @@ public:
     // Without the library: 2, the dialog not shown.
     int RunConfigDialog() override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
+    void readStoredFromStream(QIODevice* stream, TReader& reader) override;
+    void AskDeviceAfterRecord() override;
     void SimStart() override;
     void SimStop() override;
     // "Name" and "Device" (the serial number as 4 hex digits).

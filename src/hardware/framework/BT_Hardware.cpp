@@ -1,5 +1,6 @@
 #include "hardware/framework/BT_Hardware.h"
 
+#include "core/board/Schaltung.h"
 #include "core/run/RunServices.h"
 #include "core/run/RunWindow.h"
 #include "hardware/framework/DriverRun.h"
@@ -181,10 +182,14 @@ void TBTHardware::ReadFromStream(QIODevice* stream, TReader& reader, uint8_t ver
         TypeTag = ShortString(Driver->Praefix(), kTypeTagLength);
         HardwareCaption = ShortString(Driver->Beschriftung(), kCaptionLength);
     }
-    Driver->readFromStream(stream, reader);
+    Driver->readStoredFromStream(stream, reader);
     MakePinsFromDriver();
     HelpContext = Driver->HelpContext;
+    Driver->AskDeviceAfterRecord();
+    if (Board == nullptr || !Board->ReadingObjects()) FollowDriverTable();
 }
+
+void TBTHardware::ReadOnBoard() { FollowDriverTable(); }
 
 int TBTHardware::EditProperties() {
     if (!Driver) return 0;

@@ -55,7 +55,11 @@ public:
     // TBauteil / TIOBauteil / TGrundBT operations.
     void Paint(QPainter* canvas) override;
     void WriteToStream(QIODevice* stream, TWriter& writer) override;
+    // The pins as stored first, so that the wires read with them meet them; a device that now
+    // answers with another table is followed once the board holds the wires too (ReadOnBoard),
+    // or at once where no board is reading.
     void ReadFromStream(QIODevice* stream, TReader& reader, uint8_t version) override;
+    void ReadOnBoard() override;
     int EditProperties() override;
     std::string GetHintText() override;
     void Calculate() override;

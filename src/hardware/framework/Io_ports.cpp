@@ -817,6 +817,10 @@ void TIOInterface::RestoreConfig() {
     BuildPinTable();
 }
 
+void TIOInterface::readStoredFromStream(QIODevice* stream, TReader& reader) { readFromStream(stream, reader); }
+
+void TIOInterface::AskDeviceAfterRecord() {}
+
 void TIOInterface::UpdatePorts() {
     for (auto& port : SubPorts) port->BaseAddress = BaseAddress;
 }

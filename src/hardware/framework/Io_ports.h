@@ -294,6 +294,11 @@ public:
     void getKonfigData() override;
     void writeToStream(QIODevice* stream, TWriter& writer) override;
     void readFromStream(QIODevice* stream, TReader& reader) override;
+    // readFromStream in two halves, for a reader that needs the table as stored before the
+    // device is asked: the record alone, then what only the device knows (its channel counts).
+    // Reading the record alone and then asking the device is readFromStream.
+    virtual void readStoredFromStream(QIODevice* stream, TReader& reader);
+    virtual void AskDeviceAfterRecord();
     void SimStart() override;
     void SimStop() override;
     void BuildInfoLines() override;

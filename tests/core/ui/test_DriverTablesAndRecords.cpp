@@ -3,8 +3,9 @@
 // The table: a Phidgets device placed while it answers one layout and then gone, or another model
 // in its place. On every road that reads the driver's table again (the hardware window's OK, by
 // Ctrl+H and by the panel's button during a run; the project saved and opened; the driver's own
-// dialog confirmed) the component takes the driver's pins at once: its pins are the table's, the
-// run starts and steps, and a layout as placed changes nothing (the comments stay).
+// dialog confirmed; the packaged program started) the component takes the driver's pins at once:
+// its pins are the table's, the pins that remain keep their wires, the run starts and steps, and a
+// layout as placed changes nothing (the comments stay).
 //
 // The records: every driver class, as placed and after each of its dialog's list and number rows
 // changed (the user's keys on the row, the dialog's OK), its every pin given a comment (and a range
@@ -12,6 +13,7 @@
 // every pin keeps it through copy and paste with the keys and through the project saved and opened.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "core/files/ProjectFile.h"
+#include "core/files/Startup.h"
+#include "core/run/RetainedStates.h"
+#include "core/ui/CloseTimer.h"
 #include "core/stream/Codepage.h"
 #include "core/ui/AllLibraries.h"
 #include "core/ui/BoardClickFixture.h"
@@ -36,6 +42,7 @@
 #include "frontpanel/ui/Frontpl.h"
 #include "hardware/framework/BT_Hardware.h"
 #include "hardware/framework/ui/DLG_Hardware.h"
+#include "platform/FileName.h"
 
 namespace nemrix {
 namespace {
@@ -372,26 +379,95 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
                         break;
                 }
                 EXPECT_EQ(TableMismatch(*component), "");
-                // A project read that finds another layout: the wires read lie where the pins stored
-                // lay, and the record names no pin, so their ends are not taken along.
-                const bool readAnotherLayout =
-                    road.road == TRoad::SavedAndOpened && !device.fail && std::string(device.counts) != "8,8,8";
                 if (road.road != TRoad::SavedAndOpened) {
                     test::ExpectRemainingPinsKeepTheirWires(Board(), *component, wires, false);
                 }
-                if (!readAnotherLayout) ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *component));
+                ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *component));
                 if (!device.fail && std::string(device.counts) == "8,8,8") {
                     EXPECT_EQ(PinSettings(*component->Driver), placed) << "a layout as placed changes nothing";
                 }
                 // The next start runs on the table the component has.
                 EXPECT_EQ(RunSteps(), "");
                 EXPECT_EQ(TableMismatch(*component), "");
-                if (!readAnotherLayout) ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *component));
+                ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *component));
             }
         }
     }
     form->Projects().NewProject();
     Panel()->Options.HWBtn = false;
+}
+
+// The packaged program started while the device answers as placed, is gone or is another model:
+// the project read and the settings file read at the run's start both read the device's layout.
+// The run steps on the driver's table, and the pins that remain keep their wires.
+TEST_F(DriverTablesAndRecords, APackagedStartOnAnotherDeviceGivesTheComponentItsTableAndKeepsTheWires) {
+    test::ScopedLanguage german(0);
+    test::TQuietMachine machine;
+    test::TAllLibraries libraries;
+    RegisterClass<test::TPinDriveProbe>();
+    RegisterClass<test::TPinReadProbe>();
+    const struct {
+        const char* text;
+        const char* counts;
+        bool fail;
+    } devices[] = {{"as placed", "8,8,8", false}, {"gone", "8,8,8", true}, {"another model", "4,2,6", false}};
+    QTemporaryDir packages;
+    ASSERT_TRUE(packages.isValid());
+    int n = 0;
+    for (const char* name : kPhidgets) {
+        for (const auto& device : devices) {
+            SCOPED_TRACE(std::string(name) + ", device " + device.text);
+            qputenv("FAKE_PHIDGET_COUNTS", "8,8,8");
+            qunsetenv("FAKE_PHIDGET_COUNT_FAIL");
+            form.reset();
+            ASSERT_NO_FATAL_FAILURE(Start());
+            auto* component = dynamic_cast<TBTHardware*>(PasteByName(name));
+            ASSERT_NE(component, nullptr);
+            GiveSettings(*component->Driver, "p");
+            const std::vector<std::string> placed = PinSettings(*component->Driver);
+            auto* drive = dynamic_cast<test::TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
+            auto* read = dynamic_cast<test::TPinReadProbe*>(PasteByName("TPinReadProbe"));
+            ASSERT_TRUE(drive != nullptr && read != nullptr);
+            test::WireUp(Board(), *drive, *component, *read, 6000, 3000);
+            const std::map<std::string, std::set<std::string>> nets = NetsOf(Board(), *component);
+
+            // The package: the project and the drivers' settings file beside the program.
+            const QString package = packages.path() + QStringLiteral("/p%1/").arg(++n);
+            ASSERT_TRUE(QDir().mkpath(package));
+            form->Projects().SetPackagedMode(true);
+            ASSERT_TRUE(form->Projects().SavePackagedProject(PathFromQ(package)).Ok);
+            form->Projects().SetPackagedMode(false);
+            ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("Settings")));
+            ASSERT_TRUE(WriteHardwareSettings(Board(), HardwareIniName(PathFromQ(package))));
+            form.reset();
+
+            qputenv("FAKE_PHIDGET_COUNTS", device.counts);
+            if (device.fail) qputenv("FAKE_PHIDGET_COUNT_FAIL", "1");
+            messages.clear();
+            TForm1::TOptions options;
+            options.ExecutablePath = package + QStringLiteral("anlage");
+            options.ShowSplash = false;
+            form = CreateMainForms(std::move(options));
+            ASSERT_TRUE(form->RuntimeMode());
+            form->show();
+            ASSERT_TRUE(SpinUntil([&] { return form->Run().Running(); }, 60000));
+            ASSERT_TRUE(SpinUntil([&] { return !form->Run().Running() || Board().StepCounter >= 3; }, 60000));
+            EXPECT_TRUE(form->Run().Running()) << "the run goes on";
+            TBTHardware* started = nullptr;
+            for (const auto& object : Board().Objects) {
+                if (auto* hardware = dynamic_cast<TBTHardware*>(object.get())) started = hardware;
+            }
+            ASSERT_NE(started, nullptr);
+            EXPECT_EQ(TableMismatch(*started), "");
+            ExpectRemainingPinsKeepTheirNets(nets, NetsOf(Board(), *started));
+            if (!device.fail && std::string(device.counts) == "8,8,8") {
+                EXPECT_EQ(PinSettings(*started->Driver), placed) << "a layout as placed changes nothing";
+            }
+            EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages.front());
+            form->close();
+            ASSERT_TRUE(SpinUntil([&] { return !form->isVisible() && !form->CloseTimer().Enabled(); }, 30000));
+        }
+    }
 }
 
 // Rows that give the port pins of another kind under the labels of the old ones (their pins are
