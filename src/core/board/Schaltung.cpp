@@ -357,10 +357,13 @@ void TPlatine::ReadObjects(QIODevice* stream, TReader& reader, uint8_t version) 
         }
         readBlock_ = nullptr;
         FinishReadBlock(block);
-        // The whole block is on the board, its wires too: a component's pin change moves them.
+        // The whole block is on the board, its wires too: a component's pin change moves them (and
+        // its clean-up may merge the block's wires, so the components are gathered first).
+        std::vector<TIOBauteil*> read;
         for (std::size_t i = firstNew; i < Objects.size(); ++i) {
-            if (auto* component = As<TIOBauteil>(Objects[i].get())) component->ReadOnBoard();
+            if (auto* component = As<TIOBauteil>(Objects[i].get())) read.push_back(component);
         }
+        for (TIOBauteil* component : read) component->ReadOnBoard();
         if (file && version > 39) ReadPrintSettings(reader, print);
     } catch (...) {
         readBlock_ = nullptr;
