@@ -278,6 +278,19 @@ protected:
         return messages.empty() ? std::string() : "the run said" + said;
     }
 
+    // The component of the class as the palette brings it, its pins given settings, with a wire on
+    // every pin: a probe drives each input, one reads each output. Null when one did not come.
+    TBTHardware* PlaceWired(const char* name) {
+        auto* component = dynamic_cast<TBTHardware*>(PasteByName(name));
+        if (component == nullptr) return nullptr;
+        GiveSettings(*component->Driver, "p");
+        auto* drive = dynamic_cast<test::TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
+        auto* read = dynamic_cast<test::TPinReadProbe*>(PasteByName("TPinReadProbe"));
+        if (drive == nullptr || read == nullptr) return nullptr;
+        test::WireUp(Board(), *drive, *component, *read, 6000, 3000);
+        return component;
+    }
+
     std::function<bool(QWidget*)> Answerer() {
         return [this](QWidget* modal) { return Answer(modal); };
     }
@@ -333,17 +346,11 @@ TEST_F(DriverTablesAndRecords, APhidgetsDeviceGoneOrAnotherModelGivesTheComponen
                 Panel()->Options.HWBtn = true;
                 qputenv("FAKE_PHIDGET_COUNTS", "8,8,8");
                 qunsetenv("FAKE_PHIDGET_COUNT_FAIL");
-                auto* component = dynamic_cast<TBTHardware*>(PasteByName(name));
+                TBTHardware* component = PlaceWired(name);
                 ASSERT_NE(component, nullptr);
                 component->RuntimeAdjustable = true;
-                GiveSettings(*component->Driver, "p");
                 const std::vector<std::string> placed = PinSettings(*component->Driver);
                 ASSERT_EQ(TableMismatch(*component), "");
-                // A wire on every pin: a probe drives each input, one reads each output.
-                auto* drive = dynamic_cast<test::TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
-                auto* read = dynamic_cast<test::TPinReadProbe*>(PasteByName("TPinReadProbe"));
-                ASSERT_TRUE(drive != nullptr && read != nullptr);
-                test::WireUp(Board(), *drive, *component, *read, 6000, 3000);
                 const std::vector<test::TPinWires> wires = test::NotePinWires(Board(), *component);
                 const std::map<std::string, std::set<std::string>> nets = NetsOf(Board(), *component);
 
@@ -421,14 +428,9 @@ TEST_F(DriverTablesAndRecords, APackagedStartOnAnotherDeviceGivesTheComponentIts
             qunsetenv("FAKE_PHIDGET_COUNT_FAIL");
             form.reset();
             ASSERT_NO_FATAL_FAILURE(Start());
-            auto* component = dynamic_cast<TBTHardware*>(PasteByName(name));
+            TBTHardware* component = PlaceWired(name);
             ASSERT_NE(component, nullptr);
-            GiveSettings(*component->Driver, "p");
             const std::vector<std::string> placed = PinSettings(*component->Driver);
-            auto* drive = dynamic_cast<test::TPinDriveProbe*>(PasteByName("TPinDriveProbe"));
-            auto* read = dynamic_cast<test::TPinReadProbe*>(PasteByName("TPinReadProbe"));
-            ASSERT_TRUE(drive != nullptr && read != nullptr);
-            test::WireUp(Board(), *drive, *component, *read, 6000, 3000);
             const std::map<std::string, std::set<std::string>> nets = NetsOf(Board(), *component);
 
             // The package: the project and the drivers' settings file beside the program.
